@@ -1,0 +1,157 @@
+#pragma once
+// The main window: every control of it, and every command of the editor as a
+// handler of one of its controls. The handlers are defined in the folder of
+// their subsystem (block/, script/, workbench/); this class only gathers them.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "app/about_box.h"
+#include "core/editor_state.h"
+#include "script/chunks.h"
+#include "ui/application.h"
+#include "ui/controls.h"
+#include "ui/dialogs.h"
+
+namespace velmorant {
+
+inline constexpr const char* kApplicationTitle = "Velmorant Editor";
+inline constexpr const char* kCredit = "Velmorant team";
+
+class TformVelmorantEditor {
+ public:
+  TformVelmorantEditor(ui::Application& app, EditorState& state, TformAboutBox& about);
+  ui::Form& Form() { return form_; }
+  EditorState& State() { return state_; }
+
+  // ---- app/main_window.cpp ----
+  void FormCreate();
+  void mnuExitClick();
+  void mnuHelpAboutClick();
+
+  // ---- block/open_command.cpp ----
+  void mnuLoadFirmwareClick();
+  // The open command after its dialog: what a path given at start or
+  // dropped on the window runs too.
+  void OpenFile(const std::string& path);
+
+  // ---- block/compile_commands.cpp ----
+  void mnuScriptCompileClick();
+  void mnuScriptInsertClick();
+  void mnuCreateGUIfileClick();
+  // Insert after its dialog.
+  void InsertIntoFile(const std::string& path);
+
+  // ---- script/script_loader.cpp ----
+  void ParseScript(const Bytes& script);
+  Bytes AssembleScript();
+
+  // ---- script/palette_loader.cpp ----
+  void LoadPaletteEntries(const PaletteEntries& values);
+  void TakeTransparentEntry(int index, ui::Colour colour);
+  // Stores the entry of DisplayPalette[index], keeping its alpha byte.
+  void DisplayToEntry(int index);
+  // Swatch i shows colour c: fill and hint.
+  void PaintSwatch(int index, ui::Colour colour);
+
+  // ---- workbench/viewer.cpp ----
+  void ListGraphicsClick();
+  void cmdBeforeClick();
+  void cmdAfterClick();
+  void chkUseTranColorClick();
+
+  // ---- workbench/palette_editor.cpp ----
+  void shpHideMouseDown(ui::Shape& swatch, ui::ShiftState shift, int x, int y);
+  void ImageGFXMouseDown(ui::ShiftState shift, int x, int y);
+  void mnuPLTResetClick();
+  bool IsColourShared(std::uint32_t current, int index) const;
+
+  // ---- workbench/picture_import.cpp ----
+  void cmdLoadGFXClick();
+  void cmdGFXReplaceClick();
+  void GetfromDirectory1Click();
+  void MergePictureColours();
+  int PaletteIndexOf(ui::Colour colour) const;
+  void EncodeImportedPicture();
+
+  // ---- workbench/exports.cpp ----
+  void mnuPLTExtractClick();
+  void mnuGFXExtractClick();
+  void ExtractVelmorantClick();
+  void ExportPaletteBitmap();
+  void ExportGraphicBitmap(std::uint32_t index);
+
+  // ---- controls, by the names the handlers use ----
+  ui::Image* imgPLT = nullptr;
+  ui::PageControl* PageControl1 = nullptr;
+  ui::TabSheet* tsGeneral = nullptr;
+  ui::GroupBox* GroupBox1 = nullptr;
+  ui::Label* lblName = nullptr;
+  ui::Label* lblVersion = nullptr;
+  ui::Label* lblDate = nullptr;
+  ui::Label* lblSize = nullptr;
+  ui::GroupBox* GroupBox2 = nullptr;
+  ui::Shape* shpCompressed = nullptr;
+  ui::Label* Label1 = nullptr;
+  ui::GroupBox* GroupBox3 = nullptr;
+  ui::Label* lblPLTNumColor = nullptr;
+  ui::Label* lblGFXNum = nullptr;
+  ui::TabSheet* tsGraphix = nullptr;
+  ui::GroupBox* gbGFXInfo = nullptr;
+  ui::Label* lblDataSize = nullptr;
+  ui::Label* lblUncompressedDataSize = nullptr;
+  ui::Label* lblHeight = nullptr;
+  ui::Label* lblWidth = nullptr;
+  ui::Label* lblOffset = nullptr;
+  ui::Label* lblID = nullptr;
+  ui::ListBox* ListGraphics = nullptr;
+  ui::Panel* PanelGFX = nullptr;
+  ui::Image* ImageGFX = nullptr;
+  ui::Label* lblIndex = nullptr;
+  ui::Button* cmdBefore = nullptr;
+  ui::Button* cmdAfter = nullptr;
+  ui::Button* cmdGFXReplace = nullptr;
+  ui::Shape* shpHide = nullptr;
+  ui::Label* lblSameColourInPLT = nullptr;
+  ui::CheckBox* chkUseTranColor = nullptr;
+  ui::Shape* shpTranColor = nullptr;
+  ui::TabSheet* TabSheet1 = nullptr;
+  ui::Image* imgImport = nullptr;
+  ui::Button* cmdLoadGFX = nullptr;
+
+  ui::MenuItem* mnuFile = nullptr;
+  ui::MenuItem* mnuLoadFirmware = nullptr;
+  ui::MenuItem* mnuExit = nullptr;
+  ui::MenuItem* mnuPalette = nullptr;
+  ui::MenuItem* mnuPLTExtract = nullptr;
+  ui::MenuItem* mnuPLTReset = nullptr;
+  ui::MenuItem* GetfromDirectory1 = nullptr;
+  ui::MenuItem* mnuChecksharedcolor = nullptr;
+  ui::MenuItem* mnuGFX = nullptr;
+  ui::MenuItem* mnuGFXExtract = nullptr;
+  ui::MenuItem* mnuScript = nullptr;
+  ui::MenuItem* mnuScriptCompile = nullptr;
+  ui::MenuItem* mnuScriptInsert = nullptr;
+  ui::MenuItem* mnuCreateGUIfile = nullptr;
+  ui::MenuItem* ExtractVelmorant = nullptr;
+  ui::MenuItem* mnuHelp = nullptr;
+  ui::MenuItem* mnuHelpAbout = nullptr;
+
+  ui::FileDialogOptions dlgOpenFirmware;
+  ui::FileDialogOptions dlgImgOpen;
+
+ private:
+  void BuildControls();
+  void BuildMenu();
+  void ConnectHandlers();
+  void SetStartCaption();
+  ui::MsgAnswer Ask(ui::MsgKind kind, const std::string& text, ui::MsgButtons buttons);
+  std::string OutputFolder(const std::string& leaf) const;
+
+  ui::Application& app_;
+  EditorState& state_;
+  TformAboutBox& about_;
+  ui::Form form_;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,57 @@
+#pragma once
+// The one store of the editor: what was opened, the palette in its three
+// forms, the graphics, the last imported picture, the view and the compile
+// outputs. Every handler of the main window reads and changes it in place.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/graphic.h"
+
+namespace ui {
+class Shape;
+}
+
+namespace velmorant {
+
+struct EditorState {
+  // Output folders and version. Each folder text ends in "/" unless emptied.
+  const std::string VersionText = "0.6";
+  std::string ScriptFolder = "Velmorant/";
+  std::string ResourceFolder = "Ressource/";
+  const std::string PaletteFolder = "Pallete/";
+  const std::string PictureFolder = "Picture/";
+
+  // The loaded file.
+  std::string WorkFolder;  // empty or ending in "/"
+  std::string BaseName;
+  bool WasCompressed = false;
+  Bytes Script;
+
+  // The palette, indexed by palette index.
+  std::array<std::uint32_t, 256> PaletteEntries{};  // Y, Cb, Cr, alpha
+  std::array<std::uint32_t, 256> LoadedPalette{};
+  std::array<std::uint32_t, 256> DisplayPalette{};  // red, green, blue
+  std::array<ui::Shape*, 256> Swatches{};            // owned by the window
+  std::int32_t PaletteTop = 0;
+
+  // The graphics.
+  TTGFX Graphics;
+  std::uint32_t GraphicCount = 0;
+  std::uint32_t CurrentIndex = 0;
+  TGFX ImportedGraphic;
+
+  // The view and the re-entry guards.
+  bool Redrawing = false;
+  bool SettingTransparentCheck = false;
+  std::int32_t DrawnLeft = 0;
+  std::int32_t DrawnTop = 0;
+  std::int32_t DrawnHeight = 0;
+  std::int32_t DrawnWidth = 0;  // 0: nothing drawn yet
+
+  // The outputs of the last compile.
+  Bytes CompiledScript;
+  Bytes CompiledBlock;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,56 @@
+#pragma once
+// The script container: TMS header, XFG graphic chunks, TLP palette chunk,
+// YTS table chunk, DNE marker.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/graphic.h"
+#include "script/bytes.h"
+
+namespace velmorant {
+
+inline constexpr Tag kTmsTag{0x01, 'T', 'M', 'S'};
+inline constexpr Tag kXfgTag{0x01, 'X', 'F', 'G'};
+inline constexpr Tag kTlpTag{0x01, 'T', 'L', 'P'};
+inline constexpr Tag kYtsTag{0x01, 'Y', 'T', 'S'};
+inline constexpr Tag kDneTag{0x01, 'D', 'N', 'E'};
+
+using PaletteEntries = std::array<std::uint32_t, 256>;
+
+struct ReadGraphic {
+  TGFX graphic;
+  std::uint32_t decoded = 0;  // what RleDecode returned
+  bool DecodedOk() const { return decoded == graphic.PixelSize; }
+};
+
+struct ScriptContents {
+  // The 256 entries 12 bytes after the first TLP tag; entries cut off by
+  // the end of the script read as 0.
+  std::optional<PaletteEntries> palette;
+  // Empty when the script has no XFG tag at all.
+  std::vector<ReadGraphic> graphics;
+  bool has_graphic_tag = false;
+};
+
+// Reads a script without changing anything: the palette, and every graphic
+// that the chunk scan reaches from the first XFG tag, decoded.
+ScriptContents ReadScript(const Bytes& script);
+// Only the palette part of ReadScript (what is read before the graphics).
+std::optional<PaletteEntries> ReadPalette(const Bytes& script);
+// Only the graphics part.
+std::vector<ReadGraphic> ReadGraphics(const Bytes& script);
+
+// The XFG chunk of g, coded with RleEncodeWindow. Sets g.EncodedSize to the
+// code length plus the fill written after it.
+Bytes WriteGraphicChunk(TGFX& g);
+Bytes WritePaletteChunk(const PaletteEntries& entries);
+// The YTS chunk of `script` (12 + 32 N bytes, fewer when the script ends
+// first), or nothing when there is none.
+Bytes CopyTableChunk(const Bytes& script);
+// TMS header, the chunks of graphics[0 .. count-1], palette, table, DNE.
+Bytes AssembleScript(TTGFX& graphics, std::uint32_t count, const PaletteEntries& entries,
+                     const Bytes& loaded_script);
+
+}  // namespace velmorant

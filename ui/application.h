@@ -1,0 +1,49 @@
+#pragma once
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "ui/dialogs.h"
+
+namespace ui {
+
+class Form;
+
+// What a windowing backend provides to the application object.
+class Backend : public Dialogs {
+ public:
+  // Runs the events that are waiting, then returns.
+  virtual void ProcessMessages() = 0;
+  // The default error box: an error that a handler did not handle.
+  virtual void ShowErrorBox(const std::string& title, const std::string& text) = 0;
+  // Creates whatever shows the form and its controls (peers).
+  virtual void Realize(Form& form) = 0;
+  // Shows the main form and runs the message loop until it closes.
+  virtual int Run(Form& main_form) = 0;
+  virtual void Close(Form& form) = 0;
+};
+
+class Application {
+ public:
+  explicit Application(Backend& backend) : backend_(backend) {}
+
+  const std::string& Title() const { return title_; }
+  void SetTitle(std::string title) { title_ = std::move(title); }
+  Dialogs& GetDialogs() { return backend_; }
+  Backend& GetBackend() { return backend_; }
+
+  void ProcessMessages() { backend_.ProcessMessages(); }
+  // Runs one event handler. An error it does not handle ends it and is
+  // shown in the default error box titled with the application title; the
+  // program goes on.
+  void Dispatch(const std::function<void()>& handler);
+  void HandleException(std::exception_ptr error);
+
+  int Run(Form& main_form) { return backend_.Run(main_form); }
+
+ private:
+  Backend& backend_;
+  std::string title_;
+};
+
+}  // namespace ui

@@ -1,0 +1,324 @@
+#pragma once
+// The controls of our windowing layer. They are plain objects that hold their
+// properties and events; a backend attaches a peer to each one to show it
+// (the Qt backend) or attaches nothing (the headless backend, where tests read
+// the properties back directly). The editor's handlers see only these classes.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/bitmap.h"
+#include "ui/colour.h"
+#include "ui/picture.h"
+
+namespace ui {
+
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+// Which mouse buttons and modifier keys are held at a press.
+enum ShiftFlag : unsigned {
+  kShift = 1u << 0,
+  kAlt = 1u << 1,
+  kCtrl = 1u << 2,
+  kLeft = 1u << 3,
+  kRight = 1u << 4,
+  kMiddle = 1u << 5,
+};
+using ShiftState = unsigned;
+
+enum class Property {
+  Caption, Bounds, Visible, Enabled, Hint, Checked, Items, ItemIndex,
+  Brush, Pen, Picture, Canvas, ActivePage,
+};
+
+// What a backend attaches to a control or menu item to mirror it on screen.
+class Peer {
+ public:
+  virtual ~Peer() = default;
+  virtual void Changed(Property what) = 0;
+  virtual void Focus() {}
+};
+
+enum class ControlKind {
+  Form, PageControl, TabSheet, GroupBox, Label, ListBox, Button, CheckBox,
+  Shape, Panel, Image,
+};
+
+class Control {
+ public:
+  Control(ControlKind kind, Control* parent, std::string name);
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  ControlKind Kind() const { return kind_; }
+  const std::string& Name() const { return name_; }
+  Control* Parent() const { return parent_; }
+  const std::vector<std::unique_ptr<Control>>& Children() const { return children_; }
+  // Creates a control owned by this one.
+  template <class T, class... Args>
+  T& Add(Args&&... args) {
+    auto child = std::make_unique<T>(this, std::forward<Args>(args)...);
+    T& ref = *child;
+    children_.push_back(std::move(child));
+    return ref;
+  }
+  // Finds a control by name in this subtree; nullptr when there is none.
+  Control* Find(const std::string& name);
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);
+  // Position relative to the parent's client area, and size.
+  const Rect& Bounds() const { return bounds_; }
+  void SetBounds(Rect bounds);
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  const std::string& Hint() const { return hint_; }
+  void SetHint(std::string hint);
+  bool ShowHint() const { return show_hint_; }
+  void SetShowHint(bool show) { show_hint_ = show; }
+  std::intptr_t Tag() const { return tag_; }
+  void SetTag(std::intptr_t tag) { tag_ = tag; }
+
+  // Gives the keyboard focus to this control (recorded on its form).
+  void SetFocus();
+  bool Focused() const;
+  // True when this control and all its parents are visible, and every tab
+  // sheet on the way is the active page of its page control.
+  bool Showing() const;
+
+  Peer* GetPeer() const { return peer_; }
+  void AttachPeer(Peer* peer) { peer_ = peer; }
+
+ protected:
+  void Notify(Property what);
+
+ private:
+  ControlKind kind_;
+  Control* parent_;
+  std::string name_;
+  std::vector<std::unique_ptr<Control>> children_;
+  std::string caption_;
+  Rect bounds_;
+  bool visible_ = true;
+  bool enabled_ = true;
+  std::string hint_;
+  bool show_hint_ = false;
+  std::intptr_t tag_ = 0;
+  Peer* peer_ = nullptr;
+};
+
+// A main-menu item. The root item of a form's menu has no caption; its
+// children are the menu bar's entries. A caption of "-" is a separator; "&"
+// marks the next letter as the accelerator.
+class MenuItem {
+ public:
+  MenuItem(MenuItem* parent, std::string name, std::string caption);
+  MenuItem(const MenuItem&) = delete;
+  MenuItem& operator=(const MenuItem&) = delete;
+
+  MenuItem& Add(std::string name, std::string caption);
+  MenuItem* Find(const std::string& name);
+  const std::string& Name() const { return name_; }
+  MenuItem* Parent() const { return parent_; }
+  const std::vector<std::unique_ptr<MenuItem>>& Items() const { return items_; }
+
+  const std::string& Caption() const { return caption_; }
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool Checked() const { return checked_; }
+  void SetChecked(bool checked);
+  // An auto-check item toggles its own check mark when chosen.
+  bool AutoCheck() const { return auto_check_; }
+  void SetAutoCheck(bool on) { auto_check_ = on; }
+  // True when this item and every menu above it are enabled.
+  bool Reachable() const;
+
+  std::function<void()> OnClick;
+  // What a user's choice does: the check mark toggles (auto-check items),
+  // then OnClick runs. Does nothing when the item is not reachable.
+  void UserChoose();
+
+  Peer* GetPeer() const { return peer_; }
+  void AttachPeer(Peer* peer) { peer_ = peer; }
+
+ private:
+  MenuItem* parent_;
+  std::string name_;
+  std::string caption_;
+  std::vector<std::unique_ptr<MenuItem>> items_;
+  bool enabled_ = true;
+  bool checked_ = false;
+  bool auto_check_ = false;
+  Peer* peer_ = nullptr;
+};
+
+class Form : public Control {
+ public:
+  Form(std::string name, std::string caption);
+  MenuItem& Menu() { return menu_; }
+  // The form's client area keeps this size; bounds hold position and size.
+  bool Resizable() const { return resizable_; }
+  void SetResizable(bool on) { resizable_ = on; }
+  bool CentreOnScreen() const { return centre_; }
+  void SetCentreOnScreen(bool on) { centre_ = on; }
+  Control* FocusedControl() const { return focused_; }
+  void SetFocusedControl(Control* c) { focused_ = c; }
+  // Runs each time the form is shown.
+  std::function<void()> OnShow;
+  // Set by the backend's modal loop; a button with a modal result ends it.
+  int ModalResult() const { return modal_result_; }
+  void SetModalResult(int r) { modal_result_ = r; }
+
+ private:
+  MenuItem menu_;
+  bool resizable_ = false;
+  bool centre_ = false;
+  Control* focused_ = nullptr;
+  int modal_result_ = 0;
+};
+
+class TabSheet;
+class PageControl : public Control {
+ public:
+  PageControl(Control* parent, std::string name) : Control(ControlKind::PageControl, parent, std::move(name)) {}
+  TabSheet* ActivePage() const { return active_; }
+  void SetActivePage(TabSheet* page);
+
+ private:
+  TabSheet* active_ = nullptr;
+};
+
+class TabSheet : public Control {
+ public:
+  TabSheet(Control* parent, std::string name) : Control(ControlKind::TabSheet, parent, std::move(name)) {}
+};
+
+class GroupBox : public Control {
+ public:
+  GroupBox(Control* parent, std::string name) : Control(ControlKind::GroupBox, parent, std::move(name)) {}
+};
+
+class Label : public Control {
+ public:
+  Label(Control* parent, std::string name) : Control(ControlKind::Label, parent, std::move(name)) {}
+  bool Bold() const { return bold_; }
+  void SetBold(bool on) { bold_ = on; }
+
+ private:
+  bool bold_ = false;
+};
+
+enum class Bevel { None, Raised, Lowered };
+class Panel : public Control {
+ public:
+  Panel(Control* parent, std::string name) : Control(ControlKind::Panel, parent, std::move(name)) {}
+  Bevel Inner = Bevel::None;
+  Bevel Outer = Bevel::Raised;
+};
+
+class Button : public Control {
+ public:
+  Button(Control* parent, std::string name) : Control(ControlKind::Button, parent, std::move(name)) {}
+  std::function<void()> OnClick;
+  bool Default = false;
+  int ModalResult = 0;  // closes its form's modal loop with this result
+  void UserClick();     // nothing when disabled
+};
+
+class CheckBox : public Control {
+ public:
+  CheckBox(Control* parent, std::string name) : Control(ControlKind::CheckBox, parent, std::move(name)) {}
+  bool Checked() const { return checked_; }
+  // Changing the state, from code or by the user, runs OnClick.
+  void SetChecked(bool checked);
+  void UserClick();  // toggles; nothing when disabled
+  std::function<void()> OnClick;
+
+ private:
+  bool checked_ = false;
+};
+
+class ListBox : public Control {
+ public:
+  ListBox(Control* parent, std::string name) : Control(ControlKind::ListBox, parent, std::move(name)) {}
+  const std::vector<std::string>& Items() const { return items_; }
+  void AddItem(std::string item);
+  void ClearItems();  // also removes the selection
+  // -1 when nothing is selected.
+  int ItemIndex() const { return item_index_; }
+  void SetItemIndex(int index);  // out of range selects nothing
+  int ItemHeight = 13;
+  // A user's selection: selects and runs OnClick. Nothing when disabled or
+  // out of range.
+  void UserSelect(int index);
+  std::function<void()> OnClick;
+
+ private:
+  std::vector<std::string> items_;
+  int item_index_ = -1;
+};
+
+enum class ShapeType { Rectangle, Circle };
+enum class PenStyle { Solid, Clear };
+class Shape : public Control {
+ public:
+  Shape(Control* parent, std::string name) : Control(ControlKind::Shape, parent, std::move(name)) {}
+  ShapeType Type() const { return type_; }
+  void SetType(ShapeType type);
+  Colour BrushColour() const { return brush_; }
+  void SetBrushColour(Colour c);
+  Colour PenColour() const { return pen_colour_; }
+  PenStyle PenStyleOf() const { return pen_style_; }
+  int PenWidth() const { return pen_width_; }
+  void SetPen(Colour colour, PenStyle style, int width);
+  void SetPenStyle(PenStyle style);
+  std::function<void(Shape&, ShiftState, int x, int y)> OnMouseDown;
+  void UserMouseDown(ShiftState shift, int x, int y);
+
+ private:
+  ShapeType type_ = ShapeType::Rectangle;
+  Colour brush_ = kWhite;
+  Colour pen_colour_ = kBlack;
+  PenStyle pen_style_ = PenStyle::Solid;
+  int pen_width_ = 1;
+};
+
+class Image : public Control {
+ public:
+  Image(Control* parent, std::string name) : Control(ControlKind::Image, parent, std::move(name)) {}
+  // The picture's bitmap, drawn on in place. An empty picture becomes a
+  // black bitmap of the control's size on first use. An icon or metafile
+  // picture has no bitmap: this throws "Une image ne peut être modifiée que
+  // si elle contient un bitmap".
+  Bitmap& Canvas();
+  Colour Pixel(int x, int y) { return Canvas().Pixel(x, y); }
+  // Tells the backend that the canvas changed and must be painted again.
+  void Invalidate() { Notify(Property::Canvas); }
+  const Picture& GetPicture() const { return picture_; }
+  // Loads a picture file chosen by its extension; on any error the previous
+  // picture stays and the error propagates. With AutoSize the control takes
+  // the picture's size.
+  void LoadFromFile(const std::string& path);
+  void SetPicture(Picture picture);
+  bool Transparent = false;  // pixels of the bottom-left pixel's colour are not painted
+  bool Stretch = false;
+  bool AutoSize = false;
+  std::function<void(ShiftState, int x, int y)> OnMouseDown;
+  void UserMouseDown(ShiftState shift, int x, int y);
+
+ private:
+  Picture picture_;
+};
+
+}  // namespace ui

@@ -1,0 +1,84 @@
+#pragma once
+// A backend with no screen: tests (and the command-line tool) queue the
+// answers of the next dialogs, act as the user on any control, and read back
+// every message box and error box that was shown.
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/application.h"
+#include "ui/controls.h"
+
+namespace ui {
+
+struct MessageRecord {
+  MsgKind kind;
+  std::string text;
+  MsgButtons buttons;
+  MsgAnswer answer;
+  bool operator==(const MessageRecord&) const = default;
+};
+
+class HeadlessBackend : public Backend {
+ public:
+  // --- answers for the next dialogs, used first in, first out ---
+  void QueueFile(std::optional<std::string> path);  // nullopt = cancel
+  void QueueColour(std::optional<Colour> colour);   // nullopt = cancel
+  // Answer of the next message box that has more than one button. Boxes
+  // with one button (notices, errors, the plain OK box) need no answer.
+  void QueueAnswer(MsgAnswer answer);
+  // An event that arrives while a handler runs; ProcessMessages runs it
+  // through the application's dispatch (so re-entry can be tested).
+  void QueueEvent(std::function<void()> event);
+  void SetApplication(Application* app) { app_ = app; }
+
+  // --- what was shown ---
+  const std::vector<MessageRecord>& Messages() const { return messages_; }
+  const std::vector<std::string>& ErrorBoxes() const { return errors_; }
+  const std::vector<FileDialogOptions>& FileDialogs() const { return file_dialogs_; }
+  struct ColourDialogRecord { Colour initial; bool full_open; };
+  const std::vector<ColourDialogRecord>& ColourDialogs() const { return colour_dialogs_; }
+  const std::vector<std::string>& ModalForms() const { return modal_forms_; }
+  int ProcessMessagesCalls() const { return process_calls_; }
+  void ClearLogs();
+  bool Closed() const { return closed_; }
+
+  // --- acting as the user; each runs through Application::Dispatch ---
+  void Choose(MenuItem& item);
+  void Click(Button& button);
+  void Click(CheckBox& box);
+  void Select(ListBox& list, int index);
+  void MouseDown(Shape& shape, ShiftState shift, int x = 0, int y = 0);
+  void MouseDown(Image& image, ShiftState shift, int x, int y);
+
+  // Backend
+  std::optional<std::string> OpenFile(const FileDialogOptions& options) override;
+  std::optional<Colour> ChooseColour(Colour initial, bool full_open) override;
+  MsgAnswer Message(MsgKind kind, const std::string& text, MsgButtons buttons) override;
+  int ShowModal(Form& form) override;
+  void ProcessMessages() override;
+  void ShowErrorBox(const std::string& title, const std::string& text) override;
+  void Realize(Form&) override {}
+  int Run(Form& main_form) override;
+  void Close(Form& form) override;
+
+ private:
+  void Dispatch(const std::function<void()>& handler);
+
+  Application* app_ = nullptr;
+  std::deque<std::optional<std::string>> files_;
+  std::deque<std::optional<Colour>> colours_;
+  std::deque<MsgAnswer> answers_;
+  std::deque<std::function<void()>> events_;
+  std::vector<MessageRecord> messages_;
+  std::vector<std::string> errors_;
+  std::vector<FileDialogOptions> file_dialogs_;
+  std::vector<ColourDialogRecord> colour_dialogs_;
+  std::vector<std::string> modal_forms_;
+  int process_calls_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace ui
