@@ -1,0 +1,67 @@
+// The open command: finds the GUI block (or the bare script) in a file, shows
+// the block header and hands the script to the parser.
+#include "app/main_window.h"
+#include "block/gui_block.h"
+#include "block/zlib_stream.h"
+#include "core/text.h"
+#include "script/chunks.h"
+#include "ui/file_system.h"
+
+namespace velmorant {
+namespace {
+
+// "rev2.1_GUI.bin" gives "rev2": cut at the first ".", then at the first "_GUI".
+std::string BaseNameOf(const std::string& file_name) {
+  std::string base = file_name.substr(0, file_name.find('.'));
+  return base.substr(0, base.find("_GUI"));
+}
+
+}  // namespace
+
+void TformVelmorantEditor::mnuLoadFirmwareClick() {
+  const std::optional<std::string> path = app_.GetDialogs().OpenFile(dlgOpenFirmware);
+  if (!path) return;
+  OpenFile(*path);
+}
+
+void TformVelmorantEditor::OpenFile(const std::string& path) {
+  state_.WorkFolder = ui::FolderOf(path);
+  state_.BaseName = BaseNameOf(ui::FileNameOf(path));
+  const Bytes file = ui::ReadWholeFile(path);
+
+  const std::size_t at = FindGuiSignature(file);
+  if (at == kNotFound) {
+    if (FindTag(file, kTmsTag) == kNotFound) {
+      Ask(ui::MsgKind::Error, "No Velmorant in this file!", ui::MsgButtons::Yes);
+      return;
+    }
+    Ask(ui::MsgKind::Information, "True Velmorant", ui::MsgButtons::Yes);
+    state_.ScriptFolder.clear();
+    ParseScript(file);
+    return;
+  }
+  if (at == 0) {
+    Ask(ui::MsgKind::Information, "Binary Velmorant", ui::MsgButtons::Yes);
+    state_.ScriptFolder.clear();
+  }
+
+  GuiBlockView block = ReadGuiBlock(file, at);
+  lblSize->SetCaption("Size : " + std::to_string(block.size) + " bytes");
+  lblName->SetCaption("Name : " + Latin1ToUtf8(block.name));
+  lblVersion->SetCaption("Version : " + Latin1ToUtf8(block.version));
+  lblDate->SetCaption("Date : " + Latin1ToUtf8(block.date));
+  form_.SetCaption(std::string(kApplicationTitle) + " - " + state_.VersionText + " - " + kCredit + " - " +
+                   state_.BaseName);
+  state_.WasCompressed = false;
+
+  if (IsPlainScript(block.payload)) {
+    shpCompressed->SetBrushColour(ui::kRed);
+  } else {
+    block.payload = Inflate(block.payload);
+    shpCompressed->SetBrushColour(ui::kGreen);
+    state_.WasCompressed = true;
+  }
+  ParseScript(block.payload);
+}
+
+}  // namespace velmorant

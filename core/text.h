@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+namespace velmorant {
+
+// Header texts of a block are single-byte text; the windowing layer takes
+// UTF-8. Each byte is read as the Latin-1 character of that code, so every
+// byte shows as itself and none is lost.
+inline std::string Latin1ToUtf8(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char b : bytes) {
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+    } else {
+      out += static_cast<char>(0xC0 | (b >> 6));
+      out += static_cast<char>(0x80 | (b & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace velmorant

@@ -1,0 +1,83 @@
+// Loading a script into the editor, and assembling one from it.
+#include <cstdio>
+
+#include "app/main_window.h"
+#include "script/chunks.h"
+
+namespace velmorant {
+namespace {
+
+// "001 - ID :  : 0000012C": the number at least 3 digits, the ID in hex.
+std::string ListEntry(std::uint32_t number, std::uint32_t id) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%03u - ID :  : %08X", number, id);
+  return text;
+}
+
+// The first index of the run of equal colours that ends the palette.
+std::int32_t TrailingRunStart(const std::array<std::uint32_t, 256>& colours) {
+  std::int32_t top = 255;
+  while (top > 0 && colours[top] == colours[top - 1]) --top;
+  return top;
+}
+
+// Pairs i < j <= top of equal colours.
+unsigned SameColourPairs(const std::array<std::uint32_t, 256>& colours, std::int32_t top) {
+  unsigned pairs = 0;
+  for (std::int32_t i = 0; i < top; ++i)
+    for (std::int32_t j = i + 1; j <= top; ++j) pairs += colours[i] == colours[j];
+  return pairs;
+}
+
+}  // namespace
+
+void TformVelmorantEditor::ParseScript(const Bytes& script) {
+  for (ui::MenuItem* item : {mnuGFX, mnuPLTExtract, mnuPLTReset, mnuScript, mnuScriptInsert, mnuCreateGUIfile})
+    item->SetEnabled(false);
+  state_.Script = script;
+  state_.GraphicCount = 0;
+
+  const std::optional<PaletteEntries> palette = ReadPalette(state_.Script);
+  if (!palette) {
+    Ask(ui::MsgKind::Error, "No palette!", ui::MsgButtons::Yes);
+    lblPLTNumColor->SetCaption("Palette : 0 colours");
+    return;
+  }
+  LoadPaletteEntries(*palette);
+  mnuPLTExtract->SetEnabled(true);
+  mnuPLTReset->SetEnabled(true);
+  state_.PaletteTop = TrailingRunStart(state_.DisplayPalette);
+  lblPLTNumColor->SetCaption("palette : " + std::to_string(state_.PaletteTop) + " colours");
+  lblSameColourInPLT->SetCaption("Same colours in the palette: " +
+                                 std::to_string(SameColourPairs(state_.DisplayPalette, state_.PaletteTop)));
+  ListGraphics->ClearItems();
+
+  if (FindTag(state_.Script, kXfgTag) == kNotFound) {
+    Ask(ui::MsgKind::Error, "No graphics!", ui::MsgButtons::Yes);
+    lblGFXNum->SetCaption("Graphics : 0 items");
+    return;
+  }
+  std::vector<ReadGraphic> graphics = ReadGraphics(state_.Script);
+  if (!graphics.empty()) state_.Graphics.clear();
+  for (ReadGraphic& read : graphics) {
+    ++state_.GraphicCount;
+    const bool ok = read.DecodedOk();
+    state_.Graphics.push_back(std::move(read.graphic));
+    if (!ok) Ask(ui::MsgKind::Plain, "Erreur de décompression", ui::MsgButtons::Ok);
+    ListGraphics->AddItem(ListEntry(state_.GraphicCount, state_.Graphics.back().ID));
+  }
+
+  ListGraphics->SetItemIndex(0);
+  ListGraphicsClick();
+  if (tsGraphix->Showing()) ListGraphics->SetFocus();
+  lblGFXNum->SetCaption("Graphics : " + std::to_string(state_.GraphicCount) + " items");
+  chkUseTranColor->SetEnabled(true);
+  mnuGFX->SetEnabled(true);
+  mnuScript->SetEnabled(true);
+}
+
+Bytes TformVelmorantEditor::AssembleScript() {
+  return velmorant::AssembleScript(state_.Graphics, state_.GraphicCount, state_.PaletteEntries, state_.Script);
+}
+
+}  // namespace velmorant

@@ -1,0 +1,82 @@
+// Writing what the editor holds beside the opened file: the palette as a
+// picture, every graphic as a picture, and the loaded script.
+#include <initializer_list>
+
+#include "app/main_window.h"
+#include "ui/bmp_file.h"
+#include "ui/file_system.h"
+
+namespace velmorant {
+namespace {
+
+constexpr int kCellPitch = 16;
+constexpr int kCellSize = 14;
+
+// Makes each level of the path that is missing, top down. A failure shows
+// later, as the error of the file written into it.
+std::string MakeFolders(std::initializer_list<std::string> levels) {
+  std::string path;
+  for (const std::string& level : levels) {
+    path += level;
+    if (!level.empty() && !path.empty() && !ui::FolderExists(path)) ui::CreateFolder(path);
+  }
+  return path;
+}
+
+// "palette.bmp", else "paletteN.bmp" with the smallest free N: an earlier
+// palette picture is never overwritten.
+std::string FreePaletteName(const std::string& folder) {
+  if (!ui::FileExists(folder + "palette.bmp")) return "palette.bmp";
+  for (unsigned n = 1;; ++n) {
+    std::string name = "palette" + std::to_string(n) + ".bmp";
+    if (!ui::FileExists(folder + name)) return name;
+  }
+}
+
+}  // namespace
+
+void TformVelmorantEditor::mnuPLTExtractClick() { ExportPaletteBitmap(); }
+
+void TformVelmorantEditor::ExportPaletteBitmap() {
+  ui::Bitmap& picture = imgPLT->Canvas();
+  picture.FillRect(0, 0, 256, 256, ui::kBlack);
+  for (int c = 0; c < 16; ++c) {
+    for (int r = 0; r < 16; ++r) {
+      const int left = kCellPitch * c;
+      const int top = kCellPitch * r;
+      picture.FillRect(left, top, left + kCellSize, top + kCellSize, state_.DisplayPalette[16 * r + c]);
+    }
+  }
+  imgPLT->Invalidate();
+  const std::string folder = MakeFolders(
+      {state_.WorkFolder, state_.ScriptFolder, state_.ResourceFolder, state_.PaletteFolder});
+  ui::SaveBitmapToFile(picture, folder + FreePaletteName(folder));
+}
+
+void TformVelmorantEditor::mnuGFXExtractClick() {
+  MakeFolders({state_.WorkFolder, state_.ScriptFolder, state_.ResourceFolder, state_.PictureFolder});
+  for (std::uint32_t i = 0; i < state_.GraphicCount && i < state_.Graphics.size(); ++i) ExportGraphicBitmap(i);
+}
+
+void TformVelmorantEditor::ExportGraphicBitmap(std::uint32_t index) {
+  const TGFX& g = state_.Graphics[index];
+  ui::Bitmap picture(g.Width, g.Height);
+  const std::size_t row_length = std::size_t{g.Width} + g.RowPad;
+  for (std::size_t y = 0; y < g.Height; ++y) {
+    for (std::size_t x = 0; x < g.Width; ++x) {
+      const std::size_t i = y * row_length + x;
+      if (i >= g.Pixels.size()) break;
+      picture.SetPixel(static_cast<int>(x), static_cast<int>(y), state_.DisplayPalette[g.Pixels[i]]);
+    }
+  }
+  const std::string folder =
+      state_.WorkFolder + state_.ScriptFolder + state_.ResourceFolder + state_.PictureFolder;
+  ui::SaveBitmapToFile(picture, folder + "Im_ID_" + std::to_string(g.ID) + ".bmp");
+}
+
+void TformVelmorantEditor::ExtractVelmorantClick() {
+  const std::string folder = MakeFolders({state_.WorkFolder, state_.ScriptFolder});
+  ui::WriteWholeFile(folder + state_.BaseName + ".GUI", state_.Script);
+}
+
+}  // namespace velmorant

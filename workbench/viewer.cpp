@@ -1,0 +1,110 @@
+// The graphics view: draws the selected graphic centred in the panel with the
+// current display colours, outlines the swatches it uses, fills the labels.
+#include <array>
+#include <cstdio>
+
+#include "app/main_window.h"
+
+namespace velmorant {
+namespace {
+
+// twice / 2 rounded to the nearest integer, halves to even.
+std::int32_t HalfToEven(std::int64_t twice) {
+  std::int64_t q = twice >= 0 ? twice / 2 : -((-twice + 1) / 2);  // floor
+  if (twice % 2 != 0 && q % 2 != 0) ++q;
+  return static_cast<std::int32_t>(q);
+}
+
+std::string HexId(std::uint32_t id) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08X", id);
+  return text;
+}
+
+// Clears the flag however the redraw ends.
+struct RedrawGuard {
+  bool& flag;
+  explicit RedrawGuard(bool& f) : flag(f) { flag = true; }
+  ~RedrawGuard() { flag = false; }
+};
+
+}  // namespace
+
+void TformVelmorantEditor::ListGraphicsClick() {
+  if (state_.Redrawing) return;
+  RedrawGuard guard(state_.Redrawing);
+  const int k = ListGraphics->ItemIndex();
+  if (k < 0 || static_cast<std::uint32_t>(k) >= state_.GraphicCount ||
+      static_cast<std::size_t>(k) >= state_.Graphics.size())
+    return;
+  // A copy: events handled below may replace the table, and this redraw goes
+  // on with the graphic it picked.
+  const TGFX g = state_.Graphics[k];
+  state_.CurrentIndex = static_cast<std::uint32_t>(k);
+
+  ui::Bitmap& view = ImageGFX->Canvas();
+  if (state_.DrawnWidth != 0) {
+    view.FillRect(state_.DrawnLeft + 1, state_.DrawnTop + 1, state_.DrawnLeft + state_.DrawnWidth + 1,
+                  state_.DrawnTop + state_.DrawnHeight + 1, ui::kBlack);
+    ImageGFX->Invalidate();
+  }
+  app_.ProcessMessages();
+
+  const ui::Rect panel = PanelGFX->Bounds();
+  state_.DrawnLeft = HalfToEven(std::int64_t{panel.width} - g.Width);
+  state_.DrawnTop = HalfToEven(std::int64_t{panel.height} - g.Height);
+
+  const bool hide_transparent = chkUseTranColor->Checked();
+  const std::intptr_t transparent = shpTranColor->Tag();
+  std::array<bool, 256> used{};
+  bool transparent_used = false;
+  const std::size_t row_length = std::size_t{g.Width} + g.RowPad;
+  for (std::size_t r = 0; r < g.Height; ++r) {
+    const std::size_t row = r * row_length;
+    if (row >= g.Pixels.size()) break;
+    for (std::size_t c = 0; c < g.Width && row + c < g.Pixels.size(); ++c) {
+      const std::uint8_t v = g.Pixels[row + c];
+      used[v] = true;
+      if (hide_transparent && v == transparent) {
+        transparent_used = true;
+        continue;
+      }
+      view.SetPixel(static_cast<int>(c) + state_.DrawnLeft + 1, static_cast<int>(r) + state_.DrawnTop + 1,
+                    state_.DisplayPalette[v]);
+    }
+  }
+  ImageGFX->Invalidate();
+  for (int i = 0; i < 256; ++i)
+    state_.Swatches[i]->SetPenStyle(used[i] ? ui::PenStyle::Solid : ui::PenStyle::Clear);
+  shpTranColor->SetPenStyle(transparent_used ? ui::PenStyle::Solid : ui::PenStyle::Clear);
+
+  lblDataSize->SetCaption("Data size : " + std::to_string(g.EncodedSize));
+  lblUncompressedDataSize->SetCaption("Uncompressed Size: " + std::to_string(g.PixelSize));
+  lblHeight->SetCaption("Height: " + std::to_string(g.Height));
+  lblWidth->SetCaption("Width: " + std::to_string(g.Width));
+  lblOffset->SetCaption("Offset: " + std::to_string(g.RowPad));
+  lblID->SetCaption("ID: #" + HexId(g.ID));
+  lblIndex->SetCaption(std::to_string(state_.CurrentIndex + 1) + "/" + std::to_string(state_.GraphicCount));
+  state_.DrawnWidth = g.Width;
+  state_.DrawnHeight = g.Height;
+}
+
+void TformVelmorantEditor::cmdBeforeClick() {
+  if (state_.CurrentIndex == 0) return;
+  --state_.CurrentIndex;
+  ListGraphics->SetItemIndex(static_cast<int>(state_.CurrentIndex));
+  ListGraphicsClick();
+}
+
+void TformVelmorantEditor::cmdAfterClick() {
+  if (state_.CurrentIndex + 1 >= state_.GraphicCount) return;
+  ++state_.CurrentIndex;
+  ListGraphics->SetItemIndex(static_cast<int>(state_.CurrentIndex));
+  ListGraphicsClick();
+}
+
+void TformVelmorantEditor::chkUseTranColorClick() {
+  if (!state_.SettingTransparentCheck) ListGraphicsClick();
+}
+
+}  // namespace velmorant
