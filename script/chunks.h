@@ -35,7 +35,13 @@ struct ScriptContents {
 };
 
 // Reads a script without changing anything: the palette, and every graphic
-// that the chunk scan reaches from the first XFG tag, decoded.
+// that the chunk scan reaches from the first XFG tag, decoded. Both parts are
+// read whatever the other finds; the caller decides what a script without a
+// palette shows. A graphic's Pixels holds PixelSize bytes, except when its
+// coded bytes could not describe that many (127 per 2 coded bytes): then it
+// holds only that many and DecodedOk() is false. The scan stops at a chunk
+// length of 0, at one that takes the position past 32 bits, and at a graphic
+// whose fixed fields are cut off by the end of the script (not listed).
 ScriptContents ReadScript(const Bytes& script);
 // Only the palette part of ReadScript (what is read before the graphics).
 std::optional<PaletteEntries> ReadPalette(const Bytes& script);

@@ -1,0 +1,156 @@
+#include "script/chunks.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "script/rle.h"
+
+namespace velmorant {
+
+namespace {
+
+constexpr std::size_t kGraphicHeader = 24;   // tag, length and fixed fields
+constexpr std::size_t kPaletteOffset = 12;   // entries after the TLP tag
+constexpr std::uint32_t kPaletteMarks = 0x01000100;
+constexpr std::uint32_t kPaletteChunkLength = 1036;
+constexpr std::size_t kTableHeader = 12;
+constexpr std::size_t kTableRow = 32;
+constexpr std::uint64_t kPositionLimit = std::numeric_limits<std::uint32_t>::max();
+
+Bytes TagBytes(const Tag& tag) { return Bytes(tag.begin(), tag.end()); }
+
+// The XFG tag at p, compared only over the bytes that exist; a tag cut by
+// the end of the script is no tag.
+bool GraphicTagAt(const Bytes& script, std::size_t p) {
+  return script.size() - p >= 4 && std::memcmp(script.data() + p, kXfgTag.data(), 4) == 0;
+}
+
+// A damaged PixelSize must not make us allocate gigabytes: no code of
+// `code_bytes` bytes describes more than 127 bytes per 2 of them.
+std::size_t PixelAllocation(std::uint32_t pixel_size, std::size_t code_bytes) {
+  const std::uint64_t most = 127 * ((static_cast<std::uint64_t>(code_bytes) + 1) / 2);
+  return static_cast<std::size_t>(std::min<std::uint64_t>(pixel_size, most));
+}
+
+// Reads the graphic whose XFG tag is at p; its fixed fields lie inside the
+// script. Coded bytes cut by the end of the script are kept as far as they go.
+ReadGraphic ReadGraphicAt(const Bytes& script, std::size_t p) {
+  ReadGraphic read;
+  TGFX& g = read.graphic;
+  g.ID = ReadLE32(script, p + 8);
+  g.PixelSize = ReadLE32(script, p + 12);
+  g.EncodedSize = ReadLE32(script, p + 16);
+  g.Height = ReadLE16(script, p + 20);
+  g.Width = ReadLE16(script, p + 22);
+  const std::size_t start = p + kGraphicHeader;
+  const std::size_t present = std::min<std::size_t>(g.EncodedSize, script.size() - start);
+  g.Encoded.assign(script.begin() + start, script.begin() + start + present);
+  g.Pixels.assign(PixelAllocation(g.PixelSize, present), 0);
+  read.decoded = RleDecode(g.Encoded, g.EncodedSize, g.Pixels);
+  g.RowPad = RowPadFor(g.Width);
+  return read;
+}
+
+// The position after the chunk at p, or nothing when its length would not
+// move the scan forward inside a 32-bit position.
+std::optional<std::size_t> NextChunk(const Bytes& script, std::size_t p) {
+  const std::uint64_t length = ReadLE32(script, p + 4);
+  const std::uint64_t next = static_cast<std::uint64_t>(p) + length;
+  if (length == 0 || next > kPositionLimit || next > std::numeric_limits<std::size_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(next);
+}
+
+}  // namespace
+
+std::optional<PaletteEntries> ReadPalette(const Bytes& script) {
+  const std::size_t tag = FindTag(script, kTlpTag);
+  if (tag == kNotFound) return std::nullopt;
+  PaletteEntries entries{};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    entries[i] = ReadLE32(script, tag + kPaletteOffset + 4 * i);
+  }
+  return entries;
+}
+
+std::vector<ReadGraphic> ReadGraphics(const Bytes& script) {
+  std::vector<ReadGraphic> graphics;
+  std::size_t p = FindTag(script, kXfgTag);
+  if (p == kNotFound) return graphics;
+  while (p + 1 < script.size()) {
+    if (!GraphicTagAt(script, p)) {
+      p += 4;
+      continue;
+    }
+    if (script.size() - p < kGraphicHeader) break;
+    graphics.push_back(ReadGraphicAt(script, p));
+    const std::optional<std::size_t> next = NextChunk(script, p);
+    if (!next) break;
+    p = *next;
+  }
+  return graphics;
+}
+
+ScriptContents ReadScript(const Bytes& script) {
+  ScriptContents contents;
+  contents.palette = ReadPalette(script);
+  contents.has_graphic_tag = FindTag(script, kXfgTag) != kNotFound;
+  contents.graphics = ReadGraphics(script);
+  return contents;
+}
+
+Bytes WriteGraphicChunk(TGFX& g) {
+  const Bytes code = RleEncodeWindow(g.Pixels);
+  const auto m = static_cast<std::uint32_t>(code.size());
+  const std::uint32_t fill = (4 - m % 4) % 4;
+  g.EncodedSize = m + fill;
+  Bytes chunk = TagBytes(kXfgTag);
+  chunk.reserve(kGraphicHeader + m + fill);
+  Append(chunk, LE32Bytes(g.EncodedSize + kGraphicHeader));
+  Append(chunk, LE32Bytes(g.ID));
+  Append(chunk, LE32Bytes(g.PixelSize));
+  Append(chunk, LE32Bytes(m));
+  Append(chunk, LE16Bytes(g.Height));
+  Append(chunk, LE16Bytes(g.Width));
+  Append(chunk, code);
+  chunk.resize(chunk.size() + fill, 0);
+  return chunk;
+}
+
+Bytes WritePaletteChunk(const PaletteEntries& entries) {
+  Bytes chunk = TagBytes(kTlpTag);
+  chunk.reserve(kPaletteChunkLength);
+  Append(chunk, LE32Bytes(kPaletteMarks));
+  Append(chunk, LE32Bytes(kPaletteChunkLength));
+  for (const std::uint32_t entry : entries) Append(chunk, LE32Bytes(entry));
+  return chunk;
+}
+
+Bytes CopyTableChunk(const Bytes& script) {
+  const std::size_t tag = FindTag(script, kYtsTag);
+  if (tag == kNotFound) return {};
+  const std::size_t rows = ReadLE16(script, tag + 6);
+  const std::size_t length = std::min(kTableHeader + kTableRow * rows, script.size() - tag);
+  return Bytes(script.begin() + tag, script.begin() + tag + length);
+}
+
+Bytes AssembleScript(TTGFX& graphics, std::uint32_t count, const PaletteEntries& entries,
+                     const Bytes& loaded_script) {
+  Bytes body;
+  const std::size_t written = std::min<std::size_t>(count, graphics.size());
+  for (std::size_t i = 0; i < written; ++i) Append(body, WriteGraphicChunk(graphics[i]));
+  Append(body, WritePaletteChunk(entries));
+  Append(body, CopyTableChunk(loaded_script));
+  Append(body, TagBytes(kDneTag));
+
+  Bytes script = TagBytes(kTmsTag);
+  script.reserve(12 + body.size());
+  Append(script, LE32Bytes(12));
+  Append(script, LE32Bytes(static_cast<std::uint32_t>(body.size() + 12)));
+  Append(script, body);
+  return script;
+}
+
+}  // namespace velmorant
