@@ -1,0 +1,103 @@
+#include "editor_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "block/gui_block.h"
+#include "block/zlib_stream.h"
+
+namespace velmorant::testing {
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "velmorant-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+  path_ = pattern + "/";
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void TempFolder::Write(const std::string& name, const Bytes& bytes) const {
+  std::ofstream out(path_ + name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes TempFolder::Read(const std::string& name) const {
+  std::ifstream in(path_ + name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool TempFolder::Exists(const std::string& name) const { return std::filesystem::exists(path_ + name); }
+
+TGFX MakeGraphic(std::uint32_t id, std::uint16_t width, std::uint16_t height,
+                 const std::function<std::uint8_t(int, int)>& pixel, std::uint8_t pad) {
+  TGFX g;
+  g.ID = id;
+  g.Width = width;
+  g.Height = height;
+  g.RowPad = RowPadFor(width);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) g.Pixels.push_back(pixel(x, y));
+    for (int p = 0; p < g.RowPad; ++p) g.Pixels.push_back(pad);
+  }
+  g.PixelSize = static_cast<std::uint32_t>(g.Pixels.size());
+  return g;
+}
+
+PaletteEntries GreyPalette() {
+  PaletteEntries entries{};
+  for (unsigned i = 0; i < 256; ++i) entries[i] = GreyEntry(i);
+  return entries;
+}
+
+Bytes MakeScript(TTGFX graphics, const PaletteEntries& palette, const Bytes& table) {
+  const auto count = static_cast<std::uint32_t>(graphics.size());
+  return AssembleScript(graphics, count, palette, table);
+}
+
+Bytes MakeTable(std::uint16_t rows) {
+  Bytes table(kYtsTag.begin(), kYtsTag.end());
+  Append(table, LE16Bytes(0x0102));
+  Append(table, LE16Bytes(rows));
+  for (std::size_t i = 0; i < 4 + 32u * rows; ++i) table.push_back(static_cast<std::uint8_t>(i * 7));
+  return table;
+}
+
+Bytes MakeFirmware(const Bytes& script, bool compress, std::size_t offset, std::size_t size) {
+  Bytes image(size);
+  for (std::size_t i = 0; i < size; ++i) image[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+  // Keep the filler free of our own markers.
+  for (std::size_t i = 0; i + 1 < size; ++i)
+    if (image[i] == 0x0E || image[i] == 0x01) image[i] = 0x5A;
+  const Bytes block = BuildGuiBlock(compress ? Deflate(script) : script);
+  std::copy(block.begin(), block.end(), image.begin() + static_cast<std::ptrdiff_t>(offset));
+  return image;
+}
+
+EditorTest::EditorTest() {
+  backend.SetApplication(&app);
+  app.SetTitle(kApplicationTitle);
+}
+
+void EditorTest::Open(const std::string& path) {
+  backend.QueueFile(path);
+  backend.Choose(*form.mnuLoadFirmware);
+}
+
+void EditorTest::OpenBytes(const std::string& name, const Bytes& bytes) {
+  temp.Write(name, bytes);
+  Open(temp / name);
+}
+
+std::vector<std::string> EditorTest::TakeMessages() {
+  std::vector<std::string> texts;
+  for (const ui::MessageRecord& m : backend.Messages()) texts.push_back(m.text);
+  for (const std::string& e : backend.ErrorBoxes()) texts.push_back("error box: " + e);
+  backend.ClearLogs();
+  return texts;
+}
+
+}  // namespace velmorant::testing

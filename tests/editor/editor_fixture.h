@@ -1,0 +1,73 @@
+#pragma once
+// Drives the real main window through the headless backend: a test queues
+// the answers of the dialogs, acts on the controls, and reads back the
+// message boxes, the controls and the editor state.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/about_box.h"
+#include "app/main_window.h"
+#include "core/editor_state.h"
+#include "script/chunks.h"
+#include "ui/application.h"
+#include "ui/headless/headless_backend.h"
+
+namespace velmorant::testing {
+
+// A folder under /tmp that is removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  // The folder's path with its trailing "/".
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + name; }
+  void Write(const std::string& name, const Bytes& bytes) const;
+  Bytes Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// A graphic whose pixel (x, y) is pixel(x, y); pad bytes hold `pad`.
+TGFX MakeGraphic(std::uint32_t id, std::uint16_t width, std::uint16_t height,
+                 const std::function<std::uint8_t(int x, int y)>& pixel, std::uint8_t pad = 0);
+// Entries whose display colour is the grey (i, i, i) for index i: 256
+// different colours, all opaque.
+PaletteEntries GreyPalette();
+constexpr PaletteEntry GreyEntry(unsigned y, unsigned alpha = 0xFF) {
+  return y | 0x80u << 8 | 0x80u << 16 | alpha << 24;
+}
+// A script as the compile command writes it.
+Bytes MakeScript(TTGFX graphics, const PaletteEntries& palette, const Bytes& table = {});
+// A YTS table chunk with n rows.
+Bytes MakeTable(std::uint16_t rows);
+// A firmware image of `size` bytes holding the block of `script` at `offset`.
+Bytes MakeFirmware(const Bytes& script, bool compress, std::size_t offset = 0x20000,
+                   std::size_t size = 0x100000);
+
+class EditorTest : public ::testing::Test {
+ protected:
+  EditorTest();
+
+  // Chooses the open command and answers its dialog with `path`.
+  void Open(const std::string& path);
+  // Writes the bytes into the temp folder under `name`, then opens them.
+  void OpenBytes(const std::string& name, const Bytes& bytes);
+  // The texts of the message boxes shown since the last call, and clears.
+  std::vector<std::string> TakeMessages();
+  ui::Colour ViewPixel(int x, int y) { return form.ImageGFX->Canvas().Pixel(x, y); }
+
+  ui::HeadlessBackend backend;
+  ui::Application app{backend};
+  EditorState state;
+  TformAboutBox about{state};
+  TformVelmorantEditor form{app, state, about};
+  TempFolder temp;
+};
+
+}  // namespace velmorant::testing

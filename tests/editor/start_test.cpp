@@ -1,0 +1,95 @@
+// The window as the program starts, the about box, exit, and the default
+// error box.
+#include "editor_fixture.h"
+
+namespace velmorant::testing {
+namespace {
+
+using StartTest = EditorTest;
+
+TEST_F(StartTest, MenusStartAsTheWindowDefinesThem) {
+  struct Case { ui::MenuItem* item; bool enabled; };
+  const Case cases[] = {
+      {form.mnuLoadFirmware, true}, {form.mnuExit, true},          {form.mnuPLTExtract, false},
+      {form.mnuPLTReset, false},    {form.GetfromDirectory1, true}, {form.mnuChecksharedcolor, true},
+      {form.mnuGFX, false},         {form.mnuGFXExtract, true},     {form.mnuScript, false},
+      {form.mnuScriptCompile, true}, {form.mnuScriptInsert, false}, {form.mnuCreateGUIfile, false},
+      {form.ExtractVelmorant, true}, {form.mnuHelpAbout, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.item->Enabled(), c.enabled) << c.item->Name();
+  EXPECT_TRUE(form.mnuChecksharedcolor->Checked());
+  EXPECT_FALSE(form.cmdGFXReplace->Enabled());
+  EXPECT_FALSE(form.chkUseTranColor->Enabled());
+  EXPECT_FALSE(form.chkUseTranColor->Checked());
+  // Items of a disabled menu cannot be reached although enabled themselves.
+  EXPECT_FALSE(form.mnuGFXExtract->Reachable());
+}
+
+TEST_F(StartTest, GraphicsTabShowsDarkGridBlackViewAndEmptyList) {
+  EXPECT_EQ(form.PageControl1->ActivePage(), form.tsGraphix);
+  for (int i = 0; i < 256; ++i) {
+    const ui::Shape& swatch = *state.Swatches[i];
+    ASSERT_EQ(swatch.Tag(), i);
+    EXPECT_EQ(swatch.Parent(), form.tsGraphix);
+    EXPECT_EQ(swatch.BrushColour(), 0x110F11u);
+    EXPECT_EQ(swatch.PenStyleOf(), ui::PenStyle::Clear);
+    EXPECT_EQ(swatch.Hint(), "");
+    EXPECT_EQ(swatch.Bounds(), (ui::Rect{424 + 13 * (i % 16), 74 + 13 * (i / 16), 12, 12}));
+  }
+  EXPECT_EQ(state.Swatches[255]->Bounds(), (ui::Rect{619, 269, 12, 12}));
+  const ui::Bitmap& view = form.ImageGFX->Canvas();
+  ASSERT_EQ(view.Width(), 215);
+  ASSERT_EQ(view.Height(), 207);
+  EXPECT_EQ(view, ui::Bitmap(215, 207, ui::kBlack));
+  EXPECT_TRUE(form.ListGraphics->Items().empty());
+  EXPECT_EQ(form.lblIndex->Caption(), "0/0");
+  EXPECT_EQ(form.shpTranColor->BrushColour(), ui::kWhite);
+  EXPECT_EQ(form.shpTranColor->Tag(), 0);
+  EXPECT_EQ(form.Form().Caption().rfind("Velmorant Editor - 0.6 - ", 0), 0u);
+}
+
+TEST_F(StartTest, StateHoldsItsStartValues) {
+  EXPECT_EQ(state.WorkFolder, "");
+  EXPECT_EQ(state.BaseName, "");
+  EXPECT_EQ(state.GraphicCount, 0u);
+  EXPECT_EQ(state.PaletteTop, 0);
+  EXPECT_EQ(state.PaletteEntries, PaletteEntries{});
+  EXPECT_EQ(state.DisplayPalette, PaletteEntries{});
+  EXPECT_EQ(state.ScriptFolder, "Velmorant/");
+  EXPECT_EQ(state.ResourceFolder, "Ressource/");
+  EXPECT_EQ(state.PaletteFolder, "Pallete/");
+  EXPECT_EQ(state.PictureFolder, "Picture/");
+}
+
+TEST_F(StartTest, AboutBoxShowsTheVersionEveryTime) {
+  for (int shown = 1; shown <= 2; ++shown) {
+    backend.Choose(*form.mnuHelpAbout);
+    EXPECT_EQ(backend.ModalForms().size(), static_cast<std::size_t>(shown));
+    EXPECT_EQ(about.Version->Caption(), "Version 0.6");
+  }
+}
+
+TEST_F(StartTest, ExitClosesAtOnceWithoutAQuestion) {
+  OpenBytes("demo.bin", MakeFirmware(MakeScript({MakeGraphic(1, 4, 4, [](int, int) { return 3; })},
+                                                GreyPalette()),
+                                     true));
+  backend.ClearLogs();
+  backend.Choose(*form.mnuExit);
+  EXPECT_TRUE(backend.Closed());
+  EXPECT_TRUE(backend.Messages().empty());
+}
+
+TEST_F(StartTest, AnUnhandledErrorShowsTheErrorBoxAndTheProgramGoesOn) {
+  Open(temp / "missing.bin");
+  ASSERT_EQ(backend.ErrorBoxes().size(), 1u);
+  EXPECT_NE(backend.ErrorBoxes()[0].find(temp / "missing.bin"), std::string::npos);
+  EXPECT_EQ(state.WorkFolder, temp.Path());
+  EXPECT_EQ(state.BaseName, "missing");
+
+  OpenBytes("good.GUI", MakeScript({MakeGraphic(7, 4, 2, [](int x, int) { return x; })}, GreyPalette()));
+  EXPECT_EQ(state.GraphicCount, 1u);
+  EXPECT_EQ(backend.ErrorBoxes().size(), 1u);
+}
+
+}  // namespace
+}  // namespace velmorant::testing

@@ -1,0 +1,143 @@
+// The graphics view: placement, pixels, pad bytes, transparency, erasing,
+// labels, stepping and re-entry.
+#include "editor_fixture.h"
+
+namespace velmorant::testing {
+namespace {
+
+using ViewerTest = EditorTest;
+
+ui::Colour Grey(unsigned v) { return ui::Rgb(v, v, v); }
+
+TEST_F(ViewerTest, GraphicIsCentredWithHalvesRoundedToEven) {
+  struct Case { std::uint16_t width, height; int left, top; };
+  const Case cases[] = {
+      {100, 50, 58, 80},   // 58.5 -> 58, 79.5 -> 80
+      {99, 51, 59, 79},
+      {1, 1, 108, 104},
+      {300, 250, -42, -20},  // wider and taller than the view
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    OpenBytes("c.GUI", MakeScript({MakeGraphic(1, c.width, c.height, [](int x, int y) { return 1 + (x + y) % 7; })},
+                                  GreyPalette()));
+    EXPECT_EQ(state.DrawnLeft, c.left);
+    EXPECT_EQ(state.DrawnTop, c.top);
+    EXPECT_EQ(state.DrawnWidth, c.width);
+    EXPECT_EQ(state.DrawnHeight, c.height);
+    // Pixel (x, y) of the graphic lands at (x + left + 1, y + top + 1).
+    const int x = std::max(0, -c.left - 1) + 2;
+    const int y = std::max(0, -c.top - 1) + 3;
+    EXPECT_EQ(ViewPixel(x + c.left + 1, y + c.top + 1), Grey(1 + (x + y) % 7));
+  }
+}
+
+TEST_F(ViewerTest, PadBytesAreNeitherDrawnNorMarked) {
+  // 3 x 2 with RowPad 1: bytes 3 and 7 are pad bytes holding index 99.
+  OpenBytes("p.GUI", MakeScript({MakeGraphic(1, 3, 2, [](int x, int) { return 20 + x; }, 99)}, GreyPalette()));
+  EXPECT_EQ(state.Graphics[0].PixelSize, 8u);
+  EXPECT_EQ(state.Swatches[99]->PenStyleOf(), ui::PenStyle::Clear);
+  for (int i : {20, 21, 22}) EXPECT_EQ(state.Swatches[i]->PenStyleOf(), ui::PenStyle::Solid);
+  EXPECT_EQ(state.Swatches[0]->PenStyleOf(), ui::PenStyle::Clear);
+  const int left = state.DrawnLeft + 1, top = state.DrawnTop + 1;
+  EXPECT_EQ(ViewPixel(left + 2, top + 1), Grey(22));
+  EXPECT_EQ(ViewPixel(left + 3, top), ui::kBlack);  // the pad column stays black
+  EXPECT_EQ(form.lblOffset->Caption(), "Offset: 1");
+}
+
+TEST_F(ViewerTest, LabelsDescribeTheGraphicShown) {
+  OpenBytes("l.GUI", MakeScript({MakeGraphic(18, 6, 3, [](int, int) { return 5; })}, GreyPalette()));
+  const TGFX& g = state.Graphics[0];
+  EXPECT_EQ(form.lblDataSize->Caption(), "Data size : " + std::to_string(g.EncodedSize));
+  EXPECT_EQ(form.lblUncompressedDataSize->Caption(), "Uncompressed Size: 24");
+  EXPECT_EQ(form.lblHeight->Caption(), "Height: 3");
+  EXPECT_EQ(form.lblWidth->Caption(), "Width: 6");
+  EXPECT_EQ(form.lblOffset->Caption(), "Offset: 2");
+  EXPECT_EQ(form.lblID->Caption(), "ID: #00000012");
+  EXPECT_EQ(form.lblIndex->Caption(), "1/1");
+}
+
+TEST_F(ViewerTest, TransparentIndexIsLeftUndrawnWhileTheBoxIsChecked) {
+  OpenBytes("t.GUI", MakeScript({MakeGraphic(1, 4, 1, [](int x, int) { return x == 1 ? 5 : 9; })}, GreyPalette()));
+  backend.MouseDown(*state.Swatches[5], ui::kRight);  // index 5 becomes transparent
+  const int left = state.DrawnLeft + 1, top = state.DrawnTop + 1;
+  ASSERT_EQ(ViewPixel(left + 1, top), Grey(5));  // not checked yet: drawn
+
+  backend.Click(*form.chkUseTranColor);
+  EXPECT_EQ(ViewPixel(left + 1, top), ui::kBlack);
+  EXPECT_EQ(ViewPixel(left, top), Grey(9));
+  EXPECT_EQ(state.Swatches[5]->PenStyleOf(), ui::PenStyle::Solid);
+  EXPECT_EQ(form.shpTranColor->PenStyleOf(), ui::PenStyle::Solid);
+
+  backend.Click(*form.chkUseTranColor);
+  EXPECT_EQ(ViewPixel(left + 1, top), Grey(5));
+  EXPECT_EQ(form.shpTranColor->PenStyleOf(), ui::PenStyle::Clear);
+}
+
+TEST_F(ViewerTest, NextDrawingErasesExactlyTheLastOne) {
+  OpenBytes("e.GUI", MakeScript({MakeGraphic(1, 200, 150, [](int, int) { return 7; }),
+                                 MakeGraphic(2, 40, 40, [](int, int) { return 8; })},
+                                GreyPalette()));
+  backend.Click(*form.cmdAfter);
+  const ui::Bitmap& view = form.ImageGFX->Canvas();
+  int grey7 = 0, grey8 = 0;
+  for (int y = 0; y < view.Height(); ++y)
+    for (int x = 0; x < view.Width(); ++x) {
+      grey7 += view.Pixel(x, y) == Grey(7);
+      grey8 += view.Pixel(x, y) == Grey(8);
+    }
+  EXPECT_EQ(grey7, 0);
+  EXPECT_EQ(grey8, 40 * 40);
+}
+
+TEST_F(ViewerTest, ButtonsStepThroughTheListAndStopAtItsEnds) {
+  TTGFX graphics;
+  for (std::uint32_t i = 0; i < 12; ++i) graphics.push_back(MakeGraphic(i, 2, 2, [](int, int) { return 1; }));
+  OpenBytes("b.GUI", MakeScript(graphics, GreyPalette()));
+  backend.Click(*form.cmdBefore);
+  EXPECT_EQ(form.lblIndex->Caption(), "1/12");
+  for (int i = 0; i < 11; ++i) backend.Click(*form.cmdAfter);
+  EXPECT_EQ(form.lblIndex->Caption(), "12/12");
+  EXPECT_EQ(form.ListGraphics->ItemIndex(), 11);
+  backend.Click(*form.cmdAfter);
+  EXPECT_EQ(state.CurrentIndex, 11u);
+  backend.Click(*form.cmdBefore);
+  EXPECT_EQ(form.lblIndex->Caption(), "11/12");
+  backend.Select(*form.ListGraphics, 4);
+  EXPECT_EQ(form.lblIndex->Caption(), "5/12");
+}
+
+TEST_F(ViewerTest, ARedrawRequestedDuringARedrawReturnsAtOnce) {
+  OpenBytes("r.GUI", MakeScript({MakeGraphic(1, 10, 10, [](int, int) { return 1; }),
+                                 MakeGraphic(2, 20, 20, [](int, int) { return 2; })},
+                                GreyPalette()));
+  int nested_calls = 0;
+  backend.QueueEvent([&] {
+    ++nested_calls;
+    EXPECT_TRUE(state.Redrawing);
+    form.ListGraphics->SetItemIndex(1);
+    form.ListGraphicsClick();  // must return without drawing
+  });
+  backend.Select(*form.ListGraphics, 0);
+  EXPECT_EQ(nested_calls, 1);
+  EXPECT_FALSE(state.Redrawing);
+  EXPECT_EQ(state.DrawnWidth, 10);  // the outer redraw kept the graphic it picked
+  EXPECT_TRUE(backend.ErrorBoxes().empty());
+}
+
+TEST_F(ViewerTest, MalformedGraphicsDrawWhatTheyHold) {
+  // A graphic claiming more pixels than its code gives, and one with no rows.
+  Bytes script = MakeScript({MakeGraphic(1, 8, 8, [](int, int) { return 3; }),
+                             MakeGraphic(2, 4, 1, [](int, int) { return 3; })},
+                            GreyPalette());
+  const std::size_t second = FindTag(script, kXfgTag) + ReadLE32(script, FindTag(script, kXfgTag) + 4);
+  script[second + 20] = 0;  // height 0
+  script[FindTag(script, kXfgTag) + 13] = 0x40;  // PixelSize far beyond the code
+  OpenBytes("m.GUI", script);
+  backend.Click(*form.cmdAfter);
+  EXPECT_EQ(form.lblHeight->Caption(), "Height: 0");
+  EXPECT_TRUE(backend.ErrorBoxes().empty());
+}
+
+}  // namespace
+}  // namespace velmorant::testing
