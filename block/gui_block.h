@@ -19,7 +19,8 @@ inline constexpr std::size_t kGuiSlotSize = 65536;
 std::size_t FindGuiSignature(const Bytes& file);
 
 // What the open command reads of a block that starts at `offset` and runs to
-// the end of the file. Nothing outside the file is read.
+// the end of the file. Nothing outside the file is read: size bytes past the
+// end count as 0, and a text without a zero byte ends with the file.
 struct GuiBlockView {
   std::uint16_t size = 0;  // bytes 6 and 7, big-endian
   std::string name;        // the zero-ended texts at 16, 32 and 48
