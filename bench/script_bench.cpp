@@ -31,7 +31,8 @@ const Bytes& ImageWithSignatureAtEnd() {
       i += run;
     }
     // Break any accidental earlier signature.
-    for (std::size_t at; (at = velmorant::FindTag(bytes, kBlockSignature)) != velmorant::kNotFound;) {
+    for (std::size_t at;
+         (at = velmorant::FindTag(bytes, kBlockSignature)) != velmorant::kNotFound;) {
       bytes[at] ^= 0x55;
     }
     std::memcpy(bytes.data() + bytes.size() - 4, kBlockSignature.data(), 4);
@@ -92,7 +93,8 @@ void BM_RleDecode(benchmark::State& state) {
   const Bytes code = velmorant::RleEncodeWindow(Pixels());
   Bytes out(Pixels().size());
   for (auto _ : state) {
-    benchmark::DoNotOptimize(velmorant::RleDecode(code, static_cast<std::uint32_t>(code.size()), out));
+    benchmark::DoNotOptimize(
+        velmorant::RleDecode(code, static_cast<std::uint32_t>(code.size()), out));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * out.size());

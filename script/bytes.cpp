@@ -29,7 +29,7 @@ std::uint32_t Load32(const std::uint8_t* p) {
 // Plain scan for the starts [from, end); every start must leave 4 readable
 // bytes.
 [[maybe_unused]] std::size_t ScanScalar(const std::uint8_t* data, std::size_t from, std::size_t end,
-                       std::uint32_t tag_word) {
+                                        std::uint32_t tag_word) {
   for (std::size_t s = from; s < end; ++s) {
     if (Load32(data + s) == tag_word) return s;
   }
@@ -74,9 +74,7 @@ inline __m128i PairMatches(const std::uint8_t* p, __m128i first, __m128i second)
   return _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second));
 }
 
-inline std::uint64_t MaskOf(__m128i v) {
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
-}
+inline std::uint64_t MaskOf(__m128i v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)); }
 
 // Candidates are filtered on the first two tag bytes, 64 starts per step,
 // and only the few that pass are compared in full. Each step only covers

@@ -10,8 +10,8 @@ namespace velmorant {
 
 namespace {
 
-constexpr std::size_t kGraphicHeader = 24;   // tag, length and fixed fields
-constexpr std::size_t kPaletteOffset = 12;   // entries after the TLP tag
+constexpr std::size_t kGraphicHeader = 24;  // tag, length and fixed fields
+constexpr std::size_t kPaletteOffset = 12;  // entries after the TLP tag
 constexpr std::uint32_t kPaletteMarks = 0x01000100;
 constexpr std::uint32_t kPaletteChunkLength = 1036;
 constexpr std::size_t kTableHeader = 12;

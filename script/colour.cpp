@@ -13,7 +13,9 @@ namespace {
 
 using Real = long double;
 
-int ByteOf(std::uint32_t value, int index) { return static_cast<int>((value >> (8 * index)) & 0xFF); }
+int ByteOf(std::uint32_t value, int index) {
+  return static_cast<int>((value >> (8 * index)) & 0xFF);
+}
 
 // Nearest integer, halves to even (the default rounding mode).
 long long RoundEven(Real x) { return static_cast<long long>(std::nearbyintl(x)); }

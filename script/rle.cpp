@@ -112,7 +112,8 @@ std::uint32_t RleDecode(const Bytes& code, std::uint32_t length, Bytes& pixels) 
     }
   }
   // Saturating keeps a too long code from wrapping back onto a plausible count.
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(o, std::numeric_limits<std::uint32_t>::max()));
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(o, std::numeric_limits<std::uint32_t>::max()));
 }
 
 Bytes RleEncodePairs(const Bytes& pixels) {

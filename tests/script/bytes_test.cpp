@@ -102,8 +102,7 @@ TEST(FindTagTest, FirstOccurrenceAmongNearMisses) {
     const std::size_t from = size == 0 ? 0 : rng() % (size + 2);
     const std::size_t expected =
         from >= size ? kNotFound : NaiveFind(buffer.data() + from, size - from, kTag);
-    ASSERT_EQ(FindTag(buffer, kTag, from),
-              expected == kNotFound ? kNotFound : from + expected)
+    ASSERT_EQ(FindTag(buffer, kTag, from), expected == kNotFound ? kNotFound : from + expected)
         << "round " << round;
   }
 }

@@ -32,7 +32,8 @@ struct RawGraphic {
   Bytes Chunk() const {
     const std::size_t fill = (4 - code.size() % 4) % 4;
     Bytes chunk = TagBytes(kXfgTag);
-    Append(chunk, LE32Bytes(chunk_length.value_or(static_cast<std::uint32_t>(24 + code.size() + fill))));
+    Append(chunk,
+           LE32Bytes(chunk_length.value_or(static_cast<std::uint32_t>(24 + code.size() + fill))));
     Append(chunk, LE32Bytes(id));
     Append(chunk, LE32Bytes(pixel_size));
     Append(chunk, LE32Bytes(encoded_size.value_or(static_cast<std::uint32_t>(code.size()))));
@@ -49,7 +50,9 @@ RawGraphic SmallGraphic(std::uint32_t id) {
   return RawGraphic{id, 8, {0x04, 0x07, 0x04, 0x09}, 2, 3, {}, {}};
 }
 
-Bytes Prefix(const Bytes& bytes, std::size_t size) { return Bytes(bytes.begin(), bytes.begin() + size); }
+Bytes Prefix(const Bytes& bytes, std::size_t size) {
+  return Bytes(bytes.begin(), bytes.begin() + size);
+}
 
 Bytes Header() { return Join({TagBytes(kTmsTag), LE32Bytes(12), LE32Bytes(0)}); }
 
@@ -102,7 +105,8 @@ TEST(AssembleScriptTest, ReadingBackGivesTheSameGraphicsAndPalette) {
   palette[3] = 0x00123456;  // alpha 0 stays as it is
   const Bytes loaded = Join({Header(), TableChunk(2), TagBytes(kDneTag)});
 
-  const Bytes script = AssembleScript(graphics, static_cast<std::uint32_t>(graphics.size()), palette, loaded);
+  const Bytes script =
+      AssembleScript(graphics, static_cast<std::uint32_t>(graphics.size()), palette, loaded);
 
   ASSERT_GE(script.size(), 16u);
   EXPECT_EQ(Bytes(script.begin(), script.begin() + 4), TagBytes(kTmsTag));
@@ -133,15 +137,16 @@ TEST(AssembleScriptTest, ReadingBackGivesTheSameGraphicsAndPalette) {
   }
 
   TTGFX again = graphics;
-  EXPECT_EQ(AssembleScript(again, static_cast<std::uint32_t>(again.size()), palette, loaded), script);
+  EXPECT_EQ(AssembleScript(again, static_cast<std::uint32_t>(again.size()), palette, loaded),
+            script);
 }
 
 TEST(AssembleScriptTest, NoGraphicsAndNoTable) {
   TTGFX none;
   const PaletteEntries palette = NumberedPalette();
   const Bytes script = AssembleScript(none, 0, palette, Bytes{});
-  EXPECT_EQ(script, Join({TagBytes(kTmsTag), LE32Bytes(12), LE32Bytes(1052), WritePaletteChunk(palette),
-                          TagBytes(kDneTag)}));
+  EXPECT_EQ(script, Join({TagBytes(kTmsTag), LE32Bytes(12), LE32Bytes(1052),
+                          WritePaletteChunk(palette), TagBytes(kDneTag)}));
 
   const Bytes with_table = AssembleScript(none, 0, palette, Join({Header(), TableChunk(1)}));
   EXPECT_EQ(with_table.size(), 1052u + 44u);
@@ -159,8 +164,14 @@ TEST(WriteGraphicChunkTest, LayoutAndFill) {
   g.Height = 1;
   g.PixelSize = 8;
   g.Pixels = {0x41, 0x42, 0x42, 0x42, 0x42, 0x42, 0x43, 0x44};  // codes to 7 bytes
-  const Bytes expected = Join({TagBytes(kXfgTag), LE32Bytes(32), LE32Bytes(0x12C), LE32Bytes(8), LE32Bytes(7),
-                               LE16Bytes(1), LE16Bytes(8), {0x81, 0x41, 0x05, 0x42, 0x82, 0x43, 0x44, 0x00}});
+  const Bytes expected = Join({TagBytes(kXfgTag),
+                               LE32Bytes(32),
+                               LE32Bytes(0x12C),
+                               LE32Bytes(8),
+                               LE32Bytes(7),
+                               LE16Bytes(1),
+                               LE16Bytes(8),
+                               {0x81, 0x41, 0x05, 0x42, 0x82, 0x43, 0x44, 0x00}});
   EXPECT_EQ(WriteGraphicChunk(g), expected);
   EXPECT_EQ(g.EncodedSize, 8u);
   EXPECT_EQ(WriteGraphicChunk(g), expected);  // the grown EncodedSize is not reused
@@ -203,7 +214,8 @@ TEST(ReadPaletteTest, EntriesAfterTheFirstTagAndCutEntries) {
   EXPECT_FALSE(ReadPalette(Join({Header(), TagBytes(kDneTag)})).has_value());
 
   // Found at any offset, even an odd one.
-  const auto odd = ReadPalette(Join({{0x00, 0x00, 0x00}, chunk, WritePaletteChunk(PaletteEntries{})}));
+  const auto odd =
+      ReadPalette(Join({{0x00, 0x00, 0x00}, chunk, WritePaletteChunk(PaletteEntries{})}));
   ASSERT_TRUE(odd.has_value());
   EXPECT_EQ(*odd, palette);
 
@@ -239,25 +251,36 @@ TEST(ReadGraphicsTest, ScanCases) {
 
   const ScanCase cases[] = {
       {"no tag", Join({Header(), WritePaletteChunk(NumberedPalette())}), {}},
-      {"two graphics", Join({Header(), SmallGraphic(1).Chunk(), SmallGraphic(2).Chunk(), TagBytes(kDneTag)}),
+      {"two graphics",
+       Join({Header(), SmallGraphic(1).Chunk(), SmallGraphic(2).Chunk(), TagBytes(kDneTag)}),
        {1, 2}},
       {"tag inside coded bytes is jumped over",
-       Join({Header(), tag_in_code.Chunk(), SmallGraphic(9).Chunk(), TagBytes(kDneTag)}), {2, 9}},
+       Join({Header(), tag_in_code.Chunk(), SmallGraphic(9).Chunk(), TagBytes(kDneTag)}),
+       {2, 9}},
       {"palette entry after the graphics starts a graphic",
-       Join({Header(), SmallGraphic(1).Chunk(), WritePaletteChunk(palette), TagBytes(kDneTag)}), {1, 77}},
+       Join({Header(), SmallGraphic(1).Chunk(), WritePaletteChunk(palette), TagBytes(kDneTag)}),
+       {1, 77}},
       {"tag off the 4-byte grid is not seen",
-       Join({Header(), SmallGraphic(1).Chunk(), odd_tag, TagBytes(kDneTag)}), {1}},
-      {"first tag anywhere anchors the scan", Join({{0x00}, SmallGraphic(1).Chunk(), SmallGraphic(2).Chunk()}),
+       Join({Header(), SmallGraphic(1).Chunk(), odd_tag, TagBytes(kDneTag)}),
+       {1}},
+      {"first tag anywhere anchors the scan",
+       Join({{0x00}, SmallGraphic(1).Chunk(), SmallGraphic(2).Chunk()}),
        {1, 2}},
       {"chunk length 0 ends the scan",
-       Join({Header(), zero_length.Chunk(), SmallGraphic(2).Chunk(), TagBytes(kDneTag)}), {3}},
+       Join({Header(), zero_length.Chunk(), SmallGraphic(2).Chunk(), TagBytes(kDneTag)}),
+       {3}},
       {"wrapping chunk length ends the scan",
-       Join({Header(), wrapping.Chunk(), SmallGraphic(2).Chunk(), TagBytes(kDneTag)}), {4}},
+       Join({Header(), wrapping.Chunk(), SmallGraphic(2).Chunk(), TagBytes(kDneTag)}),
+       {4}},
       {"short chunk length still moves on",
-       Join({Header(), short_length.Chunk(), SmallGraphic(2).Chunk(), TagBytes(kDneTag)}), {5, 2}},
+       Join({Header(), short_length.Chunk(), SmallGraphic(2).Chunk(), TagBytes(kDneTag)}),
+       {5, 2}},
       {"cut fixed fields: not listed, earlier ones stay",
-       Join({Header(), SmallGraphic(1).Chunk(), Prefix(SmallGraphic(2).Chunk(), 23)}), {1}},
-      {"fixed fields exactly at the end", Join({Header(), Prefix(SmallGraphic(6).Chunk(), 24)}), {6}},
+       Join({Header(), SmallGraphic(1).Chunk(), Prefix(SmallGraphic(2).Chunk(), 23)}),
+       {1}},
+      {"fixed fields exactly at the end",
+       Join({Header(), Prefix(SmallGraphic(6).Chunk(), 24)}),
+       {6}},
   };
   for (const ScanCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,14 +289,14 @@ TEST(ReadGraphicsTest, ScanCases) {
 }
 
 TEST(ReadGraphicsTest, CodedBytesCutByTheEnd) {
-  const Bytes chunk = SmallGraphic(1).Chunk();                       // code 04 07 04 09
+  const Bytes chunk = SmallGraphic(1).Chunk();                   // code 04 07 04 09
   const Bytes script = Join({Header(), Prefix(chunk, 24 + 3)});  // code 04 07 04
   const auto graphics = ReadGraphics(script);
   ASSERT_EQ(graphics.size(), 1u);
   const TGFX& g = graphics[0].graphic;
   EXPECT_EQ(g.EncodedSize, 4u);
   EXPECT_EQ(g.Encoded, (Bytes{0x04, 0x07, 0x04}));
-  EXPECT_EQ(graphics[0].decoded, 8u);  // the cut repeat still counts...
+  EXPECT_EQ(graphics[0].decoded, 8u);                    // the cut repeat still counts...
   EXPECT_EQ(g.Pixels, (Bytes{7, 7, 7, 7, 0, 0, 0, 0}));  // ...but writes nothing
   EXPECT_EQ(g.RowPad, 1);
 
@@ -316,8 +339,8 @@ TEST(ReadGraphicsTest, PixelSizeLargerThanTheCodeCanDescribe) {
 }
 
 TEST(ReadScriptTest, TinyScripts) {
-  const Bytes sources[] = {Join({TagBytes(kXfgTag), LE32Bytes(24)}), Join({TagBytes(kTlpTag), LE32Bytes(7)}),
-                           Bytes(8, 0x01)};
+  const Bytes sources[] = {Join({TagBytes(kXfgTag), LE32Bytes(24)}),
+                           Join({TagBytes(kTlpTag), LE32Bytes(7)}), Bytes(8, 0x01)};
   for (const Bytes& source : sources) {
     for (std::size_t size = 0; size <= source.size(); ++size) {
       SCOPED_TRACE(size);

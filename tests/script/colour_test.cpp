@@ -50,12 +50,12 @@ TEST(ColourTest, DisplayToEntryWorkedExamples) {
     PaletteEntry expected;
   };
   const Case cases[] = {
-      {0x000F10EB, 0xFFF05A51, 0xFFED5A51},                       // not the loaded entry back
-      {Rgb(0, 36, 12), 0xFF000000, Entry(23, 122, 111, 0xFF)},    // y is a half in decimal
+      {0x000F10EB, 0xFFF05A51, 0xFFED5A51},                     // not the loaded entry back
+      {Rgb(0, 36, 12), 0xFF000000, Entry(23, 122, 111, 0xFF)},  // y is a half in decimal
       {Rgb(255, 0, 0), 0xFF000000, Entry(76, 84, 255, 0xFF)},
       {Rgb(0, 0, 255), 0xFF000000, Entry(29, 255, 107, 0xFF)},
       {Rgb(255, 255, 255), 0x80123456, Entry(255, 128, 128, 0x80)},  // alpha carried over
-      {Rgb(0, 0, 0), 0x00FFFFFF, Entry(0, 128, 128, 0x00)},           // stays transparent
+      {Rgb(0, 0, 0), 0x00FFFFFF, Entry(0, 128, 128, 0x00)},          // stays transparent
       {Rgb(0, 0, 0), 0x01000000, Entry(0, 128, 128, 0x01)},
   };
   for (const Case& c : cases) {
