@@ -22,7 +22,11 @@ using PaletteEntries = std::array<std::uint32_t, 256>;
 struct ReadGraphic {
   TGFX graphic;
   std::uint32_t decoded = 0;  // what RleDecode returned
-  bool DecodedOk() const { return decoded == graphic.PixelSize; }
+  // A code cut by the end of the script is damaged even when what is left
+  // happens to describe PixelSize bytes.
+  bool DecodedOk() const {
+    return decoded == graphic.PixelSize && graphic.Encoded.size() == graphic.EncodedSize;
+  }
 };
 
 struct ScriptContents {

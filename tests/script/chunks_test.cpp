@@ -299,6 +299,7 @@ TEST(ReadGraphicsTest, CodedBytesCutByTheEnd) {
   EXPECT_EQ(graphics[0].decoded, 8u);                    // the cut repeat still counts...
   EXPECT_EQ(g.Pixels, (Bytes{7, 7, 7, 7, 0, 0, 0, 0}));  // ...but writes nothing
   EXPECT_EQ(g.RowPad, 1);
+  EXPECT_FALSE(graphics[0].DecodedOk());  // although the count matches PixelSize
 
   // A literal cut short counts its whole length and copies what is there.
   RawGraphic literal = SmallGraphic(2);
