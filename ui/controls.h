@@ -45,6 +45,8 @@ class Peer {
   virtual ~Peer() = default;
   virtual void Changed(Property what) = 0;
   virtual void Focus() {}
+  // The control or item is being destroyed: the peer must forget it.
+  virtual void Destroyed() {}
 };
 
 enum class ControlKind {
@@ -124,6 +126,7 @@ class Control {
 class MenuItem {
  public:
   MenuItem(MenuItem* parent, std::string name, std::string caption);
+  ~MenuItem();
   MenuItem(const MenuItem&) = delete;
   MenuItem& operator=(const MenuItem&) = delete;
 
@@ -134,6 +137,7 @@ class MenuItem {
   const std::vector<std::unique_ptr<MenuItem>>& Items() const { return items_; }
 
   const std::string& Caption() const { return caption_; }
+  bool IsSeparator() const { return caption_ == "-"; }
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   bool Checked() const { return checked_; }

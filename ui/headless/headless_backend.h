@@ -37,6 +37,8 @@ class HeadlessBackend : public Backend {
   // --- what was shown ---
   const std::vector<MessageRecord>& Messages() const { return messages_; }
   const std::vector<std::string>& ErrorBoxes() const { return errors_; }
+  // The title of each error box, in the same order.
+  const std::vector<std::string>& ErrorTitles() const { return error_titles_; }
   const std::vector<FileDialogOptions>& FileDialogs() const { return file_dialogs_; }
   struct ColourDialogRecord { Colour initial; bool full_open; };
   const std::vector<ColourDialogRecord>& ColourDialogs() const { return colour_dialogs_; }
@@ -74,6 +76,7 @@ class HeadlessBackend : public Backend {
   std::deque<std::function<void()>> events_;
   std::vector<MessageRecord> messages_;
   std::vector<std::string> errors_;
+  std::vector<std::string> error_titles_;
   std::vector<FileDialogOptions> file_dialogs_;
   std::vector<ColourDialogRecord> colour_dialogs_;
   std::vector<std::string> modal_forms_;

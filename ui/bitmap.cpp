@@ -1,0 +1,53 @@
+#include "ui/bitmap.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace ui {
+
+namespace {
+
+int NotNegative(int n) { return n < 0 ? 0 : n; }
+
+}  // namespace
+
+Bitmap::Bitmap(int width, int height, Colour fill)
+    : width_(NotNegative(width)),
+      height_(NotNegative(height)),
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill) {}
+
+Colour Bitmap::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return kBlack;
+  return pixels_[static_cast<std::size_t>(y) * width_ + x];
+}
+
+void Bitmap::SetPixel(int x, int y, Colour c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  pixels_[static_cast<std::size_t>(y) * width_ + x] = c;
+}
+
+void Bitmap::FillRect(int left, int top, int right, int bottom, Colour c) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, width_);
+  bottom = std::min(bottom, height_);
+  if (left >= right) return;
+  for (int y = top; y < bottom; ++y) {
+    auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_;
+    std::fill(row + left, row + right, c);
+  }
+}
+
+void Bitmap::Resize(int width, int height, Colour fill) {
+  Bitmap resized(width, height, fill);
+  const int keep_width = std::min(width_, resized.width_);
+  const int keep_height = std::min(height_, resized.height_);
+  for (int y = 0; y < keep_height; ++y) {
+    auto from = pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_;
+    std::copy(from, from + keep_width,
+              resized.pixels_.begin() + static_cast<std::ptrdiff_t>(y) * resized.width_);
+  }
+  *this = std::move(resized);
+}
+
+}  // namespace ui

@@ -1,0 +1,244 @@
+#include "ui/controls.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace ui {
+
+namespace {
+
+// Sets a property and tells the peer, only when the value really changes, so
+// a peer never repaints for nothing and never loops back on itself.
+template <class T>
+bool Change(T& field, T value) {
+  if (field == value) return false;
+  field = std::move(value);
+  return true;
+}
+
+Form* FormOf(Control* control) {
+  while (control != nullptr && control->Kind() != ControlKind::Form) control = control->Parent();
+  return static_cast<Form*>(control);
+}
+
+}  // namespace
+
+// ---- Control ----
+
+Control::Control(ControlKind kind, Control* parent, std::string name)
+    : kind_(kind), parent_(parent), name_(std::move(name)) {}
+
+Control::~Control() {
+  if (peer_ != nullptr) peer_->Destroyed();
+}
+
+Control* Control::Find(const std::string& name) {
+  if (name_ == name) return this;
+  for (auto& child : children_) {
+    if (Control* found = child->Find(name)) return found;
+  }
+  return nullptr;
+}
+
+void Control::Notify(Property what) {
+  if (peer_ != nullptr) peer_->Changed(what);
+}
+
+void Control::SetCaption(std::string caption) {
+  if (Change(caption_, std::move(caption))) Notify(Property::Caption);
+}
+
+void Control::SetBounds(Rect bounds) {
+  if (Change(bounds_, bounds)) Notify(Property::Bounds);
+}
+
+void Control::SetVisible(bool visible) {
+  if (Change(visible_, visible)) Notify(Property::Visible);
+}
+
+void Control::SetEnabled(bool enabled) {
+  if (Change(enabled_, enabled)) Notify(Property::Enabled);
+}
+
+void Control::SetHint(std::string hint) {
+  if (Change(hint_, std::move(hint))) Notify(Property::Hint);
+}
+
+void Control::SetFocus() {
+  if (Form* form = FormOf(this)) form->SetFocusedControl(this);
+  if (peer_ != nullptr) peer_->Focus();
+}
+
+bool Control::Focused() const {
+  const Form* form = FormOf(const_cast<Control*>(this));
+  return form != nullptr && form->FocusedControl() == this;
+}
+
+bool Control::Showing() const {
+  for (const Control* c = this; c != nullptr; c = c->parent_) {
+    if (!c->visible_) return false;
+    const Control* up = c->parent_;
+    if (c->kind_ == ControlKind::TabSheet && up != nullptr && up->kind_ == ControlKind::PageControl &&
+        static_cast<const PageControl*>(up)->ActivePage() != c) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---- MenuItem ----
+
+MenuItem::MenuItem(MenuItem* parent, std::string name, std::string caption)
+    : parent_(parent), name_(std::move(name)), caption_(std::move(caption)) {}
+
+MenuItem::~MenuItem() {
+  if (peer_ != nullptr) peer_->Destroyed();
+}
+
+MenuItem& MenuItem::Add(std::string name, std::string caption) {
+  items_.push_back(std::make_unique<MenuItem>(this, std::move(name), std::move(caption)));
+  return *items_.back();
+}
+
+MenuItem* MenuItem::Find(const std::string& name) {
+  if (name_ == name) return this;
+  for (auto& item : items_) {
+    if (MenuItem* found = item->Find(name)) return found;
+  }
+  return nullptr;
+}
+
+void MenuItem::SetEnabled(bool enabled) {
+  if (Change(enabled_, enabled) && peer_ != nullptr) peer_->Changed(Property::Enabled);
+}
+
+void MenuItem::SetChecked(bool checked) {
+  if (Change(checked_, checked) && peer_ != nullptr) peer_->Changed(Property::Checked);
+}
+
+bool MenuItem::Reachable() const {
+  for (const MenuItem* item = this; item != nullptr; item = item->parent_) {
+    if (!item->enabled_) return false;
+  }
+  return true;
+}
+
+void MenuItem::UserChoose() {
+  if (IsSeparator() || !Reachable()) return;
+  if (auto_check_) SetChecked(!checked_);
+  if (OnClick) OnClick();
+}
+
+// ---- Form and page control ----
+
+Form::Form(std::string name, std::string caption)
+    : Control(ControlKind::Form, nullptr, std::move(name)), menu_(nullptr, "", "") {
+  SetCaption(std::move(caption));
+}
+
+void PageControl::SetActivePage(TabSheet* page) {
+  if (page != nullptr && page->Parent() != this) {
+    throw std::invalid_argument("tab sheet \"" + page->Name() + "\" is not a page of \"" + Name() + "\"");
+  }
+  if (Change(active_, page)) Notify(Property::ActivePage);
+}
+
+// ---- Button and check box ----
+
+void Button::UserClick() {
+  if (!Enabled()) return;
+  if (OnClick) OnClick();
+  if (ModalResult != 0) {
+    if (Form* form = FormOf(this)) form->SetModalResult(ModalResult);
+  }
+}
+
+void CheckBox::SetChecked(bool checked) {
+  if (!Change(checked_, checked)) return;
+  Notify(Property::Checked);
+  if (OnClick) OnClick();
+}
+
+void CheckBox::UserClick() {
+  if (Enabled()) SetChecked(!checked_);
+}
+
+// ---- ListBox ----
+
+void ListBox::AddItem(std::string item) {
+  items_.push_back(std::move(item));
+  Notify(Property::Items);
+}
+
+void ListBox::ClearItems() {
+  items_.clear();
+  item_index_ = -1;
+  Notify(Property::Items);
+  Notify(Property::ItemIndex);
+}
+
+void ListBox::SetItemIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(items_.size())) index = -1;
+  if (Change(item_index_, index)) Notify(Property::ItemIndex);
+}
+
+void ListBox::UserSelect(int index) {
+  if (!Enabled() || index < 0 || index >= static_cast<int>(items_.size())) return;
+  SetItemIndex(index);
+  if (OnClick) OnClick();
+}
+
+// ---- Shape ----
+
+void Shape::SetType(ShapeType type) {
+  if (Change(type_, type)) Notify(Property::Brush);
+}
+
+void Shape::SetBrushColour(Colour c) {
+  if (Change(brush_, c)) Notify(Property::Brush);
+}
+
+void Shape::SetPen(Colour colour, PenStyle style, int width) {
+  const bool changed = Change(pen_colour_, colour) | Change(pen_style_, style) | Change(pen_width_, width);
+  if (changed) Notify(Property::Pen);
+}
+
+void Shape::SetPenStyle(PenStyle style) {
+  if (Change(pen_style_, style)) Notify(Property::Pen);
+}
+
+void Shape::UserMouseDown(ShiftState shift, int x, int y) {
+  if (Enabled() && OnMouseDown) OnMouseDown(*this, shift, x, y);
+}
+
+// ---- Image ----
+
+Bitmap& Image::Canvas() {
+  if (picture_.kind == PictureKind::None) {
+    picture_.kind = PictureKind::Bitmap;
+    picture_.bitmap = Bitmap(Bounds().width, Bounds().height, kBlack);
+    Notify(Property::Picture);
+  }
+  if (picture_.kind != PictureKind::Bitmap) throw std::runtime_error(kNotABitmapMessage);
+  return picture_.bitmap;
+}
+
+void Image::LoadFromFile(const std::string& path) {
+  Picture loaded = LoadPictureFile(path);
+  SetPicture(std::move(loaded));
+  // A metafile has no size we can read: the control keeps its own.
+  if (AutoSize && picture_.kind != PictureKind::Metafile) {
+    SetBounds({Bounds().left, Bounds().top, picture_.bitmap.Width(), picture_.bitmap.Height()});
+  }
+}
+
+void Image::SetPicture(Picture picture) {
+  picture_ = std::move(picture);
+  Notify(Property::Picture);
+}
+
+void Image::UserMouseDown(ShiftState shift, int x, int y) {
+  if (Enabled() && OnMouseDown) OnMouseDown(shift, x, y);
+}
+
+}  // namespace ui

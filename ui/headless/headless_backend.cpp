@@ -1,0 +1,116 @@
+#include "ui/headless/headless_backend.h"
+
+#include <stdexcept>
+
+namespace ui {
+
+namespace {
+
+template <class T>
+T TakeFirst(std::deque<T>& queue, const char* what) {
+  if (queue.empty()) throw std::logic_error(std::string("no queued answer for the ") + what);
+  T answer = std::move(queue.front());
+  queue.pop_front();
+  return answer;
+}
+
+}  // namespace
+
+void HeadlessBackend::QueueFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
+void HeadlessBackend::QueueColour(std::optional<Colour> colour) { colours_.push_back(colour); }
+void HeadlessBackend::QueueAnswer(MsgAnswer answer) { answers_.push_back(answer); }
+void HeadlessBackend::QueueEvent(std::function<void()> event) { events_.push_back(std::move(event)); }
+
+void HeadlessBackend::ClearLogs() {
+  messages_.clear();
+  errors_.clear();
+  error_titles_.clear();
+  file_dialogs_.clear();
+  colour_dialogs_.clear();
+  modal_forms_.clear();
+  process_calls_ = 0;
+}
+
+void HeadlessBackend::Choose(MenuItem& item) { Dispatch([&item] { item.UserChoose(); }); }
+void HeadlessBackend::Click(Button& button) { Dispatch([&button] { button.UserClick(); }); }
+void HeadlessBackend::Click(CheckBox& box) { Dispatch([&box] { box.UserClick(); }); }
+void HeadlessBackend::Select(ListBox& list, int index) { Dispatch([&list, index] { list.UserSelect(index); }); }
+
+void HeadlessBackend::MouseDown(Shape& shape, ShiftState shift, int x, int y) {
+  Dispatch([&shape, shift, x, y] { shape.UserMouseDown(shift, x, y); });
+}
+
+void HeadlessBackend::MouseDown(Image& image, ShiftState shift, int x, int y) {
+  Dispatch([&image, shift, x, y] { image.UserMouseDown(shift, x, y); });
+}
+
+std::optional<std::string> HeadlessBackend::OpenFile(const FileDialogOptions& options) {
+  file_dialogs_.push_back(options);
+  return TakeFirst(files_, "file dialog");
+}
+
+std::optional<Colour> HeadlessBackend::ChooseColour(Colour initial, bool full_open) {
+  colour_dialogs_.push_back({initial, full_open});
+  return TakeFirst(colours_, "colour dialog");
+}
+
+MsgAnswer HeadlessBackend::Message(MsgKind kind, const std::string& text, MsgButtons buttons) {
+  MsgAnswer answer = MsgAnswer::Ok;
+  switch (buttons) {
+    case MsgButtons::Yes: answer = MsgAnswer::Yes; break;
+    case MsgButtons::Ok: answer = MsgAnswer::Ok; break;
+    case MsgButtons::YesNo:
+      if (answers_.empty()) throw std::logic_error("no queued answer for the message box \"" + text + "\"");
+      answer = TakeFirst(answers_, "message box");
+      break;
+  }
+  messages_.push_back({kind, text, buttons, answer});
+  return answer;
+}
+
+int HeadlessBackend::ShowModal(Form& form) {
+  modal_forms_.push_back(form.Name());
+  form.SetModalResult(0);
+  if (form.OnShow) form.OnShow();
+  return 1;
+}
+
+void HeadlessBackend::ProcessMessages() {
+  ++process_calls_;
+  // Events that a handler queues while these run are waiting too: they run
+  // in the same call, as a real message queue would deliver them.
+  while (!events_.empty()) {
+    std::function<void()> event = std::move(events_.front());
+    events_.pop_front();
+    Dispatch(event);
+  }
+}
+
+void HeadlessBackend::ShowErrorBox(const std::string& title, const std::string& text) {
+  error_titles_.push_back(title);
+  errors_.push_back(text);
+}
+
+int HeadlessBackend::Run(Form& main_form) {
+  if (main_form.OnShow) Dispatch(main_form.OnShow);
+  while (!events_.empty()) {
+    std::function<void()> event = std::move(events_.front());
+    events_.pop_front();
+    Dispatch(event);
+  }
+  return 0;
+}
+
+void HeadlessBackend::Close(Form&) { closed_ = true; }
+
+// Without an application object there is no error box to go to: the error
+// reaches the test that acted.
+void HeadlessBackend::Dispatch(const std::function<void()>& handler) {
+  if (app_ != nullptr) {
+    app_->Dispatch(handler);
+  } else if (handler) {
+    handler();
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,117 @@
+// The one place of the layer that reads picture files: Qt's image readers do
+// the decoding (no QGuiApplication is needed for QImage), everything else
+// here is about refusing bad input with the user's message.
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <stdexcept>
+
+#include "ui/file_system.h"
+#include "ui/picture.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kMaxSide = 65535;
+constexpr int kAllocationLimitMb = 256;
+
+constexpr const char* kBadBitmap = "Image bitmap incorrecte";
+constexpr const char* kBadIcon = "Icône incorrecte";
+constexpr const char* kTooLarge = "L'image est trop grande (plus de 65535 pixels de large ou de haut).";
+
+// The extension as the user wrote it, without its dot; empty when the file
+// name has no dot.
+std::string ExtensionOf(const std::string& path) {
+  const std::string name = FileNameOf(path);
+  const auto dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::uint32_t LE(const Bytes& b, std::size_t at, int size) {
+  std::uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = (value << 8) | b[at + i];
+  return value;
+}
+
+bool TooLarge(std::int64_t width, std::int64_t height) { return width > kMaxSide || height > kMaxSide; }
+
+// Checks what Qt's reader lets pass: a bitmap whose pixel rows stop before
+// the header says they end (Qt would fill the rest with garbage), and sizes
+// our 16-bit graphics cannot hold. Compressed bitmaps have no fixed length.
+void CheckBitmapHeader(const Bytes& b) {
+  if (b.size() < 18 || b[0] != 'B' || b[1] != 'M') throw std::runtime_error(kBadBitmap);
+  const std::uint64_t pixels_at = LE(b, 10, 4);
+  const std::uint32_t header_size = LE(b, 14, 4);
+  if (header_size != 12 && header_size < 40) throw std::runtime_error(kBadBitmap);
+  if (b.size() < 14ull + header_size) throw std::runtime_error(kBadBitmap);
+  const bool core = header_size == 12;
+  const std::int64_t width = core ? std::int64_t{LE(b, 18, 2)} : std::int64_t{static_cast<std::int32_t>(LE(b, 18, 4))};
+  const std::int64_t height = core ? std::int64_t{LE(b, 20, 2)} : std::int64_t{static_cast<std::int32_t>(LE(b, 22, 4))};
+  const std::uint32_t bits = LE(b, core ? 24 : 28, 2);
+  const std::uint32_t compression = core ? 0 : LE(b, 30, 4);
+  if (width <= 0 || height == 0) throw std::runtime_error(kBadBitmap);
+  if (TooLarge(width, height < 0 ? -height : height)) throw std::runtime_error(kTooLarge);
+  const bool fixed_rows = compression == 0 || compression == 3 || compression == 6;
+  if (!fixed_rows) return;
+  const std::uint64_t row_size = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
+  const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
+  if (b.size() < pixels_at + row_size * rows) throw std::runtime_error(kBadBitmap);
+}
+
+Bitmap ToBitmap(const QImage& image) {
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  Bitmap bitmap(argb.width(), argb.height());
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x) bitmap.SetPixel(x, y, Rgb(qRed(row[x]), qGreen(row[x]), qBlue(row[x])));
+  }
+  return bitmap;
+}
+
+Bitmap Decode(const Bytes& bytes, const char* format, const char* bad_message) {
+  QImageReader::setAllocationLimit(kAllocationLimitMb);
+  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                            static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, format);
+  const QSize size = reader.size();
+  if (size.isValid() && TooLarge(size.width(), size.height())) throw std::runtime_error(kTooLarge);
+  QImage image;
+  if (!reader.read(&image) || image.isNull()) throw std::runtime_error(bad_message);
+  if (TooLarge(image.width(), image.height())) throw std::runtime_error(kTooLarge);
+  return ToBitmap(image);
+}
+
+}  // namespace
+
+Picture LoadPictureFile(const std::string& path) {
+  const std::string extension = ExtensionOf(path);
+  const std::string kind = Lower(extension);
+  if (kind == "bmp") {
+    const Bytes bytes = ReadWholeFile(path);
+    CheckBitmapHeader(bytes);
+    return {PictureKind::Bitmap, Decode(bytes, "BMP", kBadBitmap)};
+  }
+  if (kind == "ico") return {PictureKind::Icon, Decode(ReadWholeFile(path), "ICO", kBadIcon)};
+  if (kind == "wmf" || kind == "emf") {
+    // Nothing here can draw a metafile; the file must still be readable.
+    ReadWholeFile(path);
+    return {PictureKind::Metafile, Bitmap()};
+  }
+  throw std::runtime_error("Extension de fichier image inconnue (." + extension + ")");
+}
+
+}  // namespace ui

@@ -1,0 +1,456 @@
+#include "ui/qt/qt_backend.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <stdexcept>
+
+#include "ui/qt/qt_peers.h"
+#include "ui/qt/qt_widgets.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kCancelResult = 2;  // a modal form closed without a button's result
+constexpr int kPreviewSide = 160;
+
+QString ToQString(const std::string& text) { return QString::fromStdString(text); }
+
+QWidget* ActiveWindow() { return QApplication::activeWindow(); }
+
+// Non-resizable windows get no maximise button, like the old toolkit's
+// single-border forms.
+void SetWindowFlags(QWidget* window, bool dialog, bool resizable) {
+  Qt::WindowFlags flags = (dialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (!dialog) flags |= Qt::WindowMinimizeButtonHint;
+  if (resizable && !dialog) flags |= Qt::WindowMaximizeButtonHint;
+  window->setWindowFlags(flags);
+}
+
+QStringList CaseVariants(const QString& pattern) {
+  QStringList variants{pattern};
+  for (const QString& v : {pattern.toLower(), pattern.toUpper()}) {
+    if (!variants.contains(v)) variants << v;
+  }
+  return variants;
+}
+
+QMessageBox::Icon IconOf(MsgKind kind) {
+  switch (kind) {
+    case MsgKind::Information: return QMessageBox::Information;
+    case MsgKind::Warning: return QMessageBox::Warning;
+    case MsgKind::Error: return QMessageBox::Critical;
+    case MsgKind::Confirmation: return QMessageBox::Question;
+    case MsgKind::Plain: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+void ShowPreview(QLabel* preview, const QString& path) {
+  QImageReader reader(path);
+  const QSize size = reader.size();
+  if (size.isValid() && (size.width() > kPreviewSide || size.height() > kPreviewSide)) {
+    reader.setScaledSize(size.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio));
+  }
+  const QImage image = reader.read();
+  preview->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+}
+
+// A label beside the file list that shows the picture under the cursor.
+void AddPreview(QFileDialog& dialog) {
+  auto* preview = new QLabel(&dialog);
+  preview->setFixedSize(kPreviewSide, kPreviewSide);
+  preview->setAlignment(Qt::AlignCenter);
+  preview->setFrameShape(QFrame::StyledPanel);
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+    grid->addWidget(preview, 1, grid->columnCount(), 2, 1);
+  }
+  QObject::connect(&dialog, &QFileDialog::currentChanged, preview,
+                   [preview](const QString& path) { ShowPreview(preview, path); });
+}
+
+QWidget* CreateWidget(QtBackend& backend, Control& control, QWidget* container) {
+  const auto press = [&backend](auto& model) {
+    return [&backend, &model](ShiftState shift, int x, int y) {
+      backend.DispatchEvent([&model, shift, x, y] { model.UserMouseDown(shift, x, y); });
+    };
+  };
+  switch (control.Kind()) {
+    case ControlKind::PageControl: return new QTabWidget(container);
+    case ControlKind::TabSheet: {
+      auto* page = new QWidget;
+      if (auto* tabs = qobject_cast<QTabWidget*>(container)) {
+        tabs->addTab(page, ToQString(control.Caption()));
+      } else {
+        page->setParent(container);
+      }
+      return page;
+    }
+    case ControlKind::GroupBox: return new QGroupBox(container);
+    case ControlKind::Label: {
+      auto* label = new QLabel(container);
+      label->setTextFormat(Qt::PlainText);
+      label->setWordWrap(false);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      return label;
+    }
+    case ControlKind::ListBox: return new QListWidget(container);
+    case ControlKind::Button: return new QPushButton(container);
+    case ControlKind::CheckBox: return new QCheckBox(container);
+    case ControlKind::Shape: {
+      auto& shape = static_cast<Shape&>(control);
+      return new ShapeWidget(shape, press(shape), container);
+    }
+    case ControlKind::Panel: return new PanelWidget(static_cast<Panel&>(control), container);
+    case ControlKind::Image: {
+      auto& image = static_cast<Image&>(control);
+      return new ImageWidget(image, press(image), container);
+    }
+    case ControlKind::Form: break;
+  }
+  return new QWidget(container);
+}
+
+}  // namespace
+
+QtBackend::QtBackend() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSize(8);
+    QApplication::setFont(font);
+  }
+}
+
+QtBackend::~QtBackend() {
+  for (auto& [form, window] : windows_) delete window.data();
+  for (auto& peer : control_peers_) peer->Detach();
+  for (auto& peer : menu_peers_) peer->Detach();
+}
+
+// ---- building ----
+
+void QtBackend::Realize(Form& form) {
+  const auto found = windows_.find(&form);
+  if (found == windows_.end() || found->second == nullptr) {
+    BuildWindow(form, false);
+  } else {
+    BuildChildren(form, widgets_[&form]);
+  }
+}
+
+QWidget* QtBackend::BuildWindow(Form& form, bool dialog) {
+  QWidget* window = dialog ? new QDialog : new QWidget;
+  SetWindowFlags(window, dialog, form.Resizable());
+  auto* layout = new QVBoxLayout(window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  if (!form.Menu().Items().empty()) layout->setMenuBar(BuildMenuBar(form.Menu(), window));
+  auto* client = new QWidget;
+  layout->addWidget(client);
+  if (!form.Resizable()) layout->setSizeConstraint(QLayout::SetFixedSize);
+  windows_[&form] = window;
+  widgets_[&form] = client;
+
+  auto peer = std::make_unique<ControlPeer>(*this, form, client);
+  peer->SetWindow(window);
+  BuildChildren(form, client);
+  peer->SyncAll();
+  form.AttachPeer(peer.get());
+  control_peers_.push_back(std::move(peer));
+  return window;
+}
+
+QMenuBar* QtBackend::BuildMenuBar(MenuItem& root, QWidget* window) {
+  auto* bar = new QMenuBar(window);
+  for (const auto& child : root.Items()) {
+    MenuItem& item = *child;
+    if (item.IsSeparator()) {
+      bar->addSeparator();
+      continue;
+    }
+    QMenu* menu = nullptr;
+    QAction* action = nullptr;
+    if (item.Items().empty()) {
+      action = bar->addAction(ToQString(item.Caption()));
+    } else {
+      menu = bar->addMenu(ToQString(item.Caption()));
+      action = menu->menuAction();
+      BuildMenuItems(item, *menu);
+    }
+    auto peer = std::make_unique<MenuPeer>(*this, item, action, menu);
+    peer->SyncAll();
+    item.AttachPeer(peer.get());
+    menu_peers_.push_back(std::move(peer));
+  }
+  return bar;
+}
+
+void QtBackend::BuildMenuItems(MenuItem& parent, QMenu& menu) {
+  for (const auto& child : parent.Items()) {
+    MenuItem& item = *child;
+    QMenu* submenu = nullptr;
+    QAction* action = nullptr;
+    if (item.IsSeparator()) {
+      action = menu.addSeparator();
+    } else if (item.Items().empty()) {
+      action = menu.addAction(ToQString(item.Caption()));
+    } else {
+      submenu = menu.addMenu(ToQString(item.Caption()));
+      action = submenu->menuAction();
+      BuildMenuItems(item, *submenu);
+    }
+    auto peer = std::make_unique<MenuPeer>(*this, item, action, submenu);
+    peer->SyncAll();
+    item.AttachPeer(peer.get());
+    menu_peers_.push_back(std::move(peer));
+  }
+}
+
+void QtBackend::BuildChildren(Control& control, QWidget* container) {
+  for (const auto& child : control.Children()) BuildControl(*child, container);
+}
+
+void QtBackend::BuildControl(Control& control, QWidget* container) {
+  const auto found = widgets_.find(&control);
+  if (found != widgets_.end() && found->second != nullptr) {
+    BuildChildren(control, found->second);
+    return;
+  }
+  QWidget* widget = CreateWidget(*this, control, container);
+  widgets_[&control] = widget;
+  auto peer = std::make_unique<ControlPeer>(*this, control, widget);
+  if (control.Kind() == ControlKind::TabSheet) peer->SetTabs(qobject_cast<QTabWidget*>(container));
+  // Children first: a page control can show its active page only once the
+  // pages exist.
+  BuildChildren(control, widget);
+  peer->Connect();
+  peer->SyncAll();
+  control.AttachPeer(peer.get());
+  control_peers_.push_back(std::move(peer));
+}
+
+// Called while the control is being destroyed: its derived part is gone
+// already, so it is compared by address only.
+void QtBackend::Forget(const Control& control) {
+  widgets_.erase(&control);
+  std::erase_if(windows_, [&control](const auto& entry) {
+    return static_cast<const void*>(entry.first) == static_cast<const void*>(&control);
+  });
+}
+
+// Takes a form off the screen so that it can be built again as another kind
+// of window; the model keeps every property.
+void QtBackend::Unrealize(Form& form) {
+  for (auto& peer : control_peers_) {
+    Control* model = peer->Model();
+    if (model == nullptr) continue;
+    Control* up = model;
+    while (up->Parent() != nullptr) up = up->Parent();
+    if (up != &form) continue;
+    widgets_.erase(model);
+    peer->Detach();
+  }
+  for (auto& peer : menu_peers_) {
+    MenuItem* item = peer->Model();
+    if (item == nullptr) continue;
+    MenuItem* up = item;
+    while (up->Parent() != nullptr) up = up->Parent();
+    if (up == &form.Menu()) peer->Detach();
+  }
+  delete windows_[&form].data();
+  windows_.erase(&form);
+}
+
+QWidget* QtBackend::WidgetOf(const Control& control) const {
+  const auto found = widgets_.find(&control);
+  return found == widgets_.end() ? nullptr : found->second.data();
+}
+
+QWidget* QtBackend::WindowOf(const Form& form) const {
+  const auto found = windows_.find(&form);
+  return found == windows_.end() ? nullptr : found->second.data();
+}
+
+bool QtBackend::SaveScreenshot(const Form& form, const std::string& png_path) {
+  QWidget* window = WindowOf(form);
+  if (window == nullptr) return false;
+  window->ensurePolished();
+  if (QLayout* layout = window->layout()) layout->activate();
+  return window->grab().save(QFile::decodeName(png_path.c_str()), "PNG");
+}
+
+// ---- running ----
+
+void QtBackend::DispatchEvent(const std::function<void()>& handler) {
+  if (app_ != nullptr) {
+    app_->Dispatch(handler);
+  } else {
+    Application fallback(*this);
+    fallback.Dispatch(handler);
+  }
+  EndModalIfDone();
+}
+
+void QtBackend::EndModalIfDone() {
+  if (modal_forms_.empty()) return;
+  Form* form = modal_forms_.back();
+  if (form->ModalResult() == 0) return;
+  if (auto* dialog = qobject_cast<QDialog*>(WindowOf(*form))) dialog->done(form->ModalResult());
+}
+
+void QtBackend::Place(const Form& form, QWidget* window) {
+  if (QLayout* layout = window->layout()) layout->activate();
+  window->adjustSize();
+  if (!form.CentreOnScreen()) {
+    window->move(form.Bounds().left, form.Bounds().top);
+    return;
+  }
+  const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  QRect frame = window->frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  window->move(frame.topLeft());
+}
+
+int QtBackend::Run(Form& main_form) {
+  Realize(main_form);
+  QWidget* window = WindowOf(main_form);
+  if (main_form.OnShow) DispatchEvent(main_form.OnShow);
+  Place(main_form, window);
+  window->show();
+  return QApplication::exec();
+}
+
+void QtBackend::Close(Form& form) {
+  if (QWidget* window = WindowOf(form)) window->close();
+}
+
+void QtBackend::ProcessMessages() { QCoreApplication::processEvents(); }
+
+int QtBackend::ShowModal(Form& form) {
+  auto* dialog = qobject_cast<QDialog*>(WindowOf(form));
+  if (dialog == nullptr) {
+    if (WindowOf(form) != nullptr) Unrealize(form);
+    dialog = static_cast<QDialog*>(BuildWindow(form, true));
+  } else {
+    Realize(form);
+  }
+  form.SetModalResult(0);
+  if (form.OnShow) form.OnShow();
+  Place(form, dialog);
+  modal_forms_.push_back(&form);
+  dialog->exec();
+  modal_forms_.pop_back();
+  dialog->hide();
+  return form.ModalResult() != 0 ? form.ModalResult() : kCancelResult;
+}
+
+// ---- boxes and dialogs ----
+
+void QtBackend::ShowErrorBox(const std::string& title, const std::string& text) {
+  if (error_box_hook) {
+    error_box_hook(title, text);
+    return;
+  }
+  QMessageBox::critical(ActiveWindow(), ToQString(title), ToQString(text));
+}
+
+MsgAnswer QtBackend::Message(MsgKind kind, const std::string& text, MsgButtons buttons) {
+  if (message_hook) return message_hook(kind, text, buttons);
+  const QString title = app_ != nullptr ? ToQString(app_->Title()) : QString();
+  QMessageBox box(IconOf(kind), title, ToQString(text), QMessageBox::NoButton, ActiveWindow());
+  switch (buttons) {
+    case MsgButtons::Yes: box.setDefaultButton(box.addButton(QMessageBox::Yes)); break;
+    case MsgButtons::YesNo:
+      box.setDefaultButton(box.addButton(QMessageBox::Yes));
+      box.addButton(QMessageBox::No);
+      break;
+    case MsgButtons::Ok: box.setDefaultButton(box.addButton(QMessageBox::Ok)); break;
+  }
+  // Escape and the close button answer "closed", which is neither Yes nor No.
+  QPushButton* closed = box.addButton(QMessageBox::Cancel);
+  closed->hide();
+  box.setEscapeButton(closed);
+  box.exec();
+  switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Yes: return MsgAnswer::Yes;
+    case QMessageBox::No: return MsgAnswer::No;
+    case QMessageBox::Ok: return MsgAnswer::Ok;
+    default: return MsgAnswer::Closed;
+  }
+}
+
+QStringList QtBackend::NameFilters(const std::string& filter) {
+  const QStringList parts = ToQString(filter).split('|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns;
+    for (const QString& pattern : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
+      for (const QString& variant : CaseVariants(pattern.trimmed())) {
+        if (!variant.isEmpty() && !patterns.contains(variant)) patterns << variant;
+      }
+    }
+    filters << parts[i] + " (" + patterns.join(' ') + ")";
+  }
+  return filters;
+}
+
+std::unique_ptr<QFileDialog> QtBackend::MakeFileDialog(const FileDialogOptions& options, QWidget* parent) {
+  auto dialog = std::make_unique<QFileDialog>(parent);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  // The captions already show their patterns; the case variants need not.
+  dialog->setOption(QFileDialog::HideNameFilterDetails);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  const QStringList filters = NameFilters(options.filter);
+  if (!filters.empty()) {
+    dialog->setNameFilters(filters);
+    const qsizetype index = std::clamp<qsizetype>(options.filter_index - 1, 0, filters.size() - 1);
+    dialog->selectNameFilter(filters[index]);
+  }
+  QString suffix = ToQString(options.default_ext);
+  if (suffix.startsWith("*")) suffix.remove(0, 1);
+  if (suffix.startsWith(".")) suffix.remove(0, 1);
+  dialog->setDefaultSuffix(suffix);
+  if (!last_folder_.isEmpty()) dialog->setDirectory(last_folder_);
+  if (options.picture_preview) AddPreview(*dialog);
+  return dialog;
+}
+
+std::optional<std::string> QtBackend::OpenFile(const FileDialogOptions& options) {
+  const auto dialog = MakeFileDialog(options, ActiveWindow());
+  if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog->selectedFiles();
+  if (chosen.isEmpty()) return std::nullopt;
+  last_folder_ = dialog->directory().absolutePath();
+  return QFile::encodeName(chosen.first()).toStdString();
+}
+
+// Qt's colour dialog always shows its custom-colour part, which is what the
+// old toolkit's "full open" asked for.
+std::optional<Colour> QtBackend::ChooseColour(Colour initial, bool) {
+  QColorDialog dialog(ToQColor(initial), ActiveWindow());
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return FromQColor(dialog.selectedColor());
+}
+
+}  // namespace ui

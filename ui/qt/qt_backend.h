@@ -1,0 +1,90 @@
+#pragma once
+// The backend that shows our forms with Qt Widgets. A QApplication must exist
+// before it is created and while it lives.
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/application.h"
+#include "ui/controls.h"
+
+class QDialog;
+class QFileDialog;
+class QMenuBar;
+class QMenu;
+class QWidget;
+
+namespace ui {
+
+class ControlPeer;
+class MenuPeer;
+
+class QtBackend : public Backend {
+ public:
+  QtBackend();
+  ~QtBackend() override;
+  QtBackend(const QtBackend&) = delete;
+  QtBackend& operator=(const QtBackend&) = delete;
+
+  // The application whose Dispatch runs the user's events (and whose title
+  // the message boxes carry).
+  void SetApplication(Application* app) { app_ = app; }
+
+  // Backend
+  std::optional<std::string> OpenFile(const FileDialogOptions& options) override;
+  std::optional<Colour> ChooseColour(Colour initial, bool full_open) override;
+  MsgAnswer Message(MsgKind kind, const std::string& text, MsgButtons buttons) override;
+  int ShowModal(Form& form) override;
+  void ProcessMessages() override;
+  void ShowErrorBox(const std::string& title, const std::string& text) override;
+  // Creates the widgets of every control that has none yet; calling it again
+  // after controls were added builds only the new ones.
+  void Realize(Form& form) override;
+  int Run(Form& main_form) override;
+  void Close(Form& form) override;
+
+  // The widget that shows a control (a form's client area for a form), and
+  // a form's window; nullptr when not realised.
+  QWidget* WidgetOf(const Control& control) const;
+  QWidget* WindowOf(const Form& form) const;
+  bool SaveScreenshot(const Form& form, const std::string& png_path);
+
+  // When set, these replace the modal boxes (tests, where a modal box would
+  // wait for a user who never comes).
+  std::function<void(const std::string& title, const std::string& text)> error_box_hook;
+  std::function<MsgAnswer(MsgKind, const std::string& text, MsgButtons)> message_hook;
+
+  // The open dialog that OpenFile shows, ready to run.
+  std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogOptions& options, QWidget* parent = nullptr);
+  // "caption|*.a;*.b|..." as Qt name filters "caption (*.a *.A *.b *.B)".
+  static QStringList NameFilters(const std::string& filter);
+
+  // For the peers: runs a user's event through the application and ends a
+  // modal form whose result was set by it.
+  void DispatchEvent(const std::function<void()>& handler);
+  void Forget(const Control& control);
+
+ private:
+  QWidget* BuildWindow(Form& form, bool dialog);
+  QMenuBar* BuildMenuBar(MenuItem& root, QWidget* window);
+  void BuildMenuItems(MenuItem& parent, QMenu& menu);
+  void BuildChildren(Control& control, QWidget* container);
+  void BuildControl(Control& control, QWidget* container);
+  void Unrealize(Form& form);
+  void Place(const Form& form, QWidget* window);
+  void EndModalIfDone();
+
+  Application* app_ = nullptr;
+  std::vector<std::unique_ptr<ControlPeer>> control_peers_;
+  std::vector<std::unique_ptr<MenuPeer>> menu_peers_;
+  std::map<const Control*, QPointer<QWidget>> widgets_;
+  std::map<const Form*, QPointer<QWidget>> windows_;
+  std::vector<Form*> modal_forms_;
+  QString last_folder_;
+};
+
+}  // namespace ui

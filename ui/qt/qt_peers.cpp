@@ -1,0 +1,315 @@
+#include "ui/qt/qt_peers.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolTip>
+#include <algorithm>
+
+#include "ui/qt/qt_backend.h"
+
+namespace ui {
+
+namespace {
+
+QString ToQString(const std::string& text) { return QString::fromStdString(text); }
+
+// Shows the control's hint as its tooltip only while the control asks for
+// hints; the switch has no change notice, so it is read at the moment.
+class HintGuard : public QObject {
+ public:
+  HintGuard(const Control& control, QWidget* widget) : QObject(widget), control_(control) {
+    widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::ToolTip) return false;
+    if (control_.ShowHint() && !control_.Hint().empty()) return false;
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+  }
+
+ private:
+  const Control& control_;
+};
+
+}  // namespace
+
+// ---- ControlPeer ----
+
+ControlPeer::ControlPeer(QtBackend& backend, Control& control, QWidget* widget)
+    : backend_(backend), control_(&control), widget_(widget) {
+  new HintGuard(control, widget);
+}
+
+void ControlPeer::Changed(Property what) {
+  if (control_ != nullptr && widget_ != nullptr) Apply(what);
+}
+
+void ControlPeer::Focus() {
+  if (widget_ != nullptr) widget_->setFocus(Qt::OtherFocusReason);
+}
+
+void ControlPeer::Destroyed() {
+  if (control_ != nullptr) backend_.Forget(*control_);
+  control_ = nullptr;
+  delete window_.data();
+  delete widget_.data();
+}
+
+void ControlPeer::Detach() {
+  if (control_ != nullptr) control_->AttachPeer(nullptr);
+  control_ = nullptr;
+}
+
+void ControlPeer::SyncAll() {
+  for (Property what : {Property::Caption, Property::Bounds, Property::Enabled, Property::Hint, Property::Checked,
+                        Property::Items, Property::ActivePage}) {
+    Changed(what);
+  }
+  // A form shows when it is run or shown modally, not when it is built.
+  if (control_ != nullptr && control_->Kind() != ControlKind::Form) Changed(Property::Visible);
+  if (auto* button = qobject_cast<QPushButton*>(widget_.data())) {
+    button->setDefault(static_cast<Button*>(control_)->Default);
+  }
+}
+
+void ControlPeer::Apply(Property what) {
+  switch (what) {
+    case Property::Caption: ApplyCaption(); break;
+    case Property::Bounds: ApplyBounds(); break;
+    case Property::Visible: ApplyVisible(); break;
+    case Property::Enabled: widget_->setEnabled(control_->Enabled()); break;
+    case Property::Hint: widget_->setToolTip(ToQString(control_->Hint())); break;
+    case Property::Checked:
+      if (auto* box = qobject_cast<QCheckBox*>(widget_.data())) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(static_cast<CheckBox*>(control_)->Checked());
+      }
+      break;
+    case Property::Items: ApplyItems(); break;
+    case Property::ItemIndex: ApplyItemIndex(); break;
+    case Property::ActivePage: ApplyActivePage(); break;
+    case Property::Brush:
+    case Property::Pen:
+    case Property::Picture:
+    case Property::Canvas: widget_->update(); break;
+  }
+}
+
+void ControlPeer::ApplyCaption() {
+  const QString text = ToQString(control_->Caption());
+  switch (control_->Kind()) {
+    case ControlKind::Form:
+      if (window_ != nullptr) window_->setWindowTitle(text);
+      break;
+    case ControlKind::TabSheet:
+      if (tabs_ != nullptr) tabs_->setTabText(tabs_->indexOf(widget_), text);
+      break;
+    case ControlKind::GroupBox: static_cast<QGroupBox*>(widget_.data())->setTitle(text); break;
+    case ControlKind::Label: {
+      auto* label = static_cast<QLabel*>(widget_.data());
+      QFont font = label->font();
+      font.setBold(static_cast<Label*>(control_)->Bold());
+      label->setFont(font);
+      label->setText(text);
+      ApplyBounds();  // the label grows with its text
+      break;
+    }
+    case ControlKind::Button:
+    case ControlKind::CheckBox: static_cast<QAbstractButton*>(widget_.data())->setText(text); break;
+    case ControlKind::Panel: widget_->update(); break;
+    default: break;
+  }
+}
+
+void ControlPeer::ApplyBounds() {
+  const Rect& b = control_->Bounds();
+  switch (control_->Kind()) {
+    case ControlKind::Form: ApplyFormBounds(); break;
+    case ControlKind::TabSheet: break;  // the tab widget places its pages
+    case ControlKind::Label:
+      // The old toolkit's labels size themselves to their text: never cut a
+      // caption that has grown longer than the designed width.
+      widget_->setGeometry(b.left, b.top, std::max(b.width, widget_->sizeHint().width()), b.height);
+      break;
+    default: widget_->setGeometry(b.left, b.top, b.width, b.height); break;
+  }
+}
+
+void ControlPeer::ApplyFormBounds() {
+  const auto& form = static_cast<const Form&>(*control_);
+  const Rect& b = form.Bounds();
+  if (!form.Resizable()) {
+    widget_->setFixedSize(b.width, b.height);
+  } else if (window_ != nullptr) {
+    const QWidget* bar = window_->layout() != nullptr ? window_->layout()->menuBar() : nullptr;
+    window_->resize(b.width, b.height + (bar != nullptr ? bar->sizeHint().height() : 0));
+  }
+  if (window_ != nullptr && !form.CentreOnScreen()) window_->move(b.left, b.top);
+}
+
+void ControlPeer::ApplyVisible() {
+  const bool visible = control_->Visible();
+  switch (control_->Kind()) {
+    case ControlKind::Form:
+      if (window_ != nullptr) window_->setVisible(visible);
+      break;
+    case ControlKind::TabSheet:
+      if (tabs_ != nullptr) tabs_->setTabVisible(tabs_->indexOf(widget_), visible);
+      break;
+    default: widget_->setVisible(visible); break;
+  }
+}
+
+void ControlPeer::ApplyItems() {
+  auto* list = qobject_cast<QListWidget*>(widget_.data());
+  if (list == nullptr) return;
+  const auto& model = static_cast<const ListBox&>(*control_);
+  const QSignalBlocker quiet(list);
+  list->clear();
+  const QFontMetrics metrics(list->font());
+  for (const std::string& text : model.Items()) {
+    auto* item = new QListWidgetItem(ToQString(text), list);
+    item->setSizeHint(QSize(metrics.horizontalAdvance(item->text()) + 8, model.ItemHeight));
+  }
+  ApplyItemIndex();
+}
+
+void ControlPeer::ApplyItemIndex() {
+  auto* list = qobject_cast<QListWidget*>(widget_.data());
+  if (list == nullptr) return;
+  const QSignalBlocker quiet(list);
+  const int index = static_cast<const ListBox&>(*control_).ItemIndex();
+  list->setCurrentRow(index);
+  if (index < 0) list->clearSelection();
+}
+
+void ControlPeer::ApplyActivePage() {
+  if (control_->Kind() != ControlKind::PageControl) return;
+  auto* tabs = static_cast<QTabWidget*>(widget_.data());
+  auto& pages = static_cast<PageControl&>(*control_);
+  if (pages.ActivePage() == nullptr) {
+    // As the old toolkit does, a page control with pages shows its first.
+    for (const auto& child : pages.Children()) {
+      if (child->Kind() == ControlKind::TabSheet) {
+        pages.SetActivePage(static_cast<TabSheet*>(child.get()));  // comes back here
+        return;
+      }
+    }
+    return;
+  }
+  const QSignalBlocker quiet(tabs);
+  const int index = tabs->indexOf(backend_.WidgetOf(*pages.ActivePage()));
+  if (index >= 0) tabs->setCurrentIndex(index);
+}
+
+// ---- what the user does ----
+
+void ControlPeer::Connect() {
+  QWidget* w = widget_.data();
+  switch (control_->Kind()) {
+    case ControlKind::Button:
+      QObject::connect(static_cast<QPushButton*>(w), &QPushButton::clicked, w, [this] {
+        if (auto* button = static_cast<Button*>(control_)) backend_.DispatchEvent([button] { button->UserClick(); });
+      });
+      break;
+    case ControlKind::CheckBox:
+      QObject::connect(static_cast<QCheckBox*>(w), &QCheckBox::clicked, w, [this] {
+        if (auto* box = static_cast<CheckBox*>(control_)) backend_.DispatchEvent([box] { box->UserClick(); });
+        Changed(Property::Checked);  // the widget shows the model's state, whatever the handler did
+      });
+      break;
+    case ControlKind::ListBox: ConnectListBox(); break;
+    case ControlKind::PageControl:
+      QObject::connect(static_cast<QTabWidget*>(w), &QTabWidget::currentChanged, w, [this](int index) {
+        UserTurnsPage(index);
+      });
+      break;
+    default: break;
+  }
+}
+
+void ControlPeer::UserTurnsPage(int index) {
+  auto* pages = static_cast<PageControl*>(control_);
+  if (pages == nullptr) return;
+  const QWidget* page = static_cast<QTabWidget*>(widget_.data())->widget(index);
+  for (const auto& child : pages->Children()) {
+    if (child->Kind() == ControlKind::TabSheet && backend_.WidgetOf(*child) == page) {
+      auto* sheet = static_cast<TabSheet*>(child.get());
+      backend_.DispatchEvent([pages, sheet] { pages->SetActivePage(sheet); });
+      return;
+    }
+  }
+}
+
+void ControlPeer::ConnectListBox() {
+  auto* list = static_cast<QListWidget*>(widget_.data());
+  QObject::connect(list, &QListWidget::currentRowChanged, list, [this](int row) {
+    row_changed_by_mouse_ = QGuiApplication::mouseButtons() != Qt::NoButton;
+    UserSelects(row);
+  });
+  // A press emits "pressed" after it has changed the current row, if it did.
+  QObject::connect(list, &QListWidget::itemPressed, list, [this](QListWidgetItem*) {
+    repeat_click_ = !row_changed_by_mouse_;
+    row_changed_by_mouse_ = false;
+  });
+  QObject::connect(list, &QListWidget::itemClicked, list, [this, list](QListWidgetItem* item) {
+    if (!repeat_click_) return;
+    repeat_click_ = false;
+    UserSelects(list->row(item));
+  });
+}
+
+void ControlPeer::UserSelects(int row) {
+  if (auto* list = static_cast<ListBox*>(control_)) backend_.DispatchEvent([list, row] { list->UserSelect(row); });
+  Changed(Property::ItemIndex);  // a refused selection must not stay on screen
+}
+
+// ---- MenuPeer ----
+
+MenuPeer::MenuPeer(QtBackend& backend, MenuItem& item, QAction* action, QMenu* menu)
+    : backend_(backend), item_(&item), action_(action), menu_(menu) {
+  QObject::connect(action, &QAction::triggered, action, [this] { Chosen(); });
+}
+
+void MenuPeer::Changed(Property) { SyncAll(); }
+
+void MenuPeer::SyncAll() {
+  if (item_ == nullptr || action_ == nullptr) return;
+  action_->setEnabled(item_->Enabled());
+  action_->setCheckable(item_->AutoCheck() || item_->Checked());
+  action_->setChecked(item_->Checked());
+}
+
+void MenuPeer::Chosen() {
+  if (item_ == nullptr) return;
+  MenuItem* item = item_;
+  backend_.DispatchEvent([item] { item->UserChoose(); });
+  SyncAll();  // Qt toggles a checkable action itself; the model decides
+}
+
+void MenuPeer::Destroyed() {
+  item_ = nullptr;
+  if (menu_ != nullptr) {
+    delete menu_.data();
+  } else {
+    delete action_.data();
+  }
+}
+
+void MenuPeer::Detach() {
+  if (item_ != nullptr) item_->AttachPeer(nullptr);
+  item_ = nullptr;
+}
+
+}  // namespace ui

@@ -1,0 +1,158 @@
+#include "ui/qt/qt_widgets.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+namespace ui {
+
+QColor ToQColor(Colour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+Colour FromQColor(const QColor& c) { return Rgb(c.red(), c.green(), c.blue()); }
+
+ShiftState ShiftOf(const QMouseEvent& event) {
+  ShiftState shift = 0;
+  const Qt::MouseButtons buttons = event.buttons() | event.button();
+  if (buttons & Qt::LeftButton) shift |= kLeft;
+  if (buttons & Qt::RightButton) shift |= kRight;
+  if (buttons & Qt::MiddleButton) shift |= kMiddle;
+  const Qt::KeyboardModifiers keys = event.modifiers();
+  if (keys & Qt::ShiftModifier) shift |= kShift;
+  if (keys & Qt::ControlModifier) shift |= kCtrl;
+  if (keys & Qt::AltModifier) shift |= kAlt;
+  return shift;
+}
+
+QImage ToQImage(const Bitmap& bitmap, bool transparent) {
+  QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_ARGB32);
+  const Colour key = bitmap.Pixel(0, bitmap.Height() - 1);
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      const Colour c = bitmap.Pixel(x, y);
+      const int alpha = transparent && c == key ? 0 : 255;
+      row[x] = qRgba(RedOf(c), GreenOf(c), BlueOf(c), alpha);
+    }
+  }
+  return image;
+}
+
+// ---- Shape ----
+
+ShapeWidget::ShapeWidget(const Shape& shape, PressHandler on_press, QWidget* parent)
+    : QWidget(parent), shape_(shape), on_press_(std::move(on_press)) {}
+
+namespace {
+
+// The box the old toolkit's shape fills: the whole control when an outline of
+// some width is drawn (the outline lies inside it), one pixel less on the
+// right and bottom when there is no outline or a hairline one.
+QRect ShapeBox(const Shape& shape, const QSize& size) {
+  const bool full = shape.PenStyleOf() == PenStyle::Solid && shape.PenWidth() > 0;
+  QRect box(0, 0, size.width() - (full ? 0 : 1), size.height() - (full ? 0 : 1));
+  if (shape.Type() == ShapeType::Circle) {
+    const int side = std::min(box.width(), box.height());
+    box = QRect(box.left() + (box.width() - side) / 2, box.top() + (box.height() - side) / 2, side, side);
+  }
+  return box;
+}
+
+}  // namespace
+
+void ShapeWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QRect box = ShapeBox(shape_, size());
+  if (box.isEmpty()) return;
+  const bool outlined = shape_.PenStyleOf() == PenStyle::Solid;
+  const int pen = std::max(shape_.PenWidth(), 1);
+  if (shape_.Type() == ShapeType::Rectangle) {
+    if (!outlined) {
+      painter.fillRect(box, ToQColor(shape_.BrushColour()));
+      return;
+    }
+    painter.fillRect(box, ToQColor(shape_.PenColour()));
+    const QRect inside = box.adjusted(pen, pen, -pen, -pen);
+    if (!inside.isEmpty()) painter.fillRect(inside, ToQColor(shape_.BrushColour()));
+    return;
+  }
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(ToQColor(shape_.BrushColour()));
+  QRectF path(box);
+  if (outlined) {
+    painter.setPen(QPen(ToQColor(shape_.PenColour()), pen));
+    path.adjust(pen / 2.0, pen / 2.0, -pen / 2.0, -pen / 2.0);
+  } else {
+    painter.setPen(Qt::NoPen);
+  }
+  painter.drawEllipse(path);
+}
+
+void ShapeWidget::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (on_press_) on_press_(ShiftOf(*event), at.x(), at.y());
+}
+
+// ---- Image ----
+
+ImageWidget::ImageWidget(const Image& image, PressHandler on_press, QWidget* parent)
+    : QWidget(parent), image_(image), on_press_(std::move(on_press)) {}
+
+// The image is converted at each paint: the editor draws on the canvas in
+// place, so a cached copy could show an old state.
+void ImageWidget::paintEvent(QPaintEvent*) {
+  const Bitmap& bitmap = image_.GetPicture().bitmap;
+  if (bitmap.Empty()) return;
+  QPainter painter(this);
+  const QImage image = ToQImage(bitmap, image_.Transparent);
+  if (image_.Stretch) {
+    painter.drawImage(rect(), image);
+  } else {
+    painter.drawImage(0, 0, image);
+  }
+}
+
+void ImageWidget::mousePressEvent(QMouseEvent* event) {
+  QPoint at = event->position().toPoint();
+  const Bitmap& bitmap = image_.GetPicture().bitmap;
+  if (image_.Stretch && width() > 0 && height() > 0) {
+    at = QPoint(static_cast<int>(static_cast<long long>(at.x()) * bitmap.Width() / width()),
+                static_cast<int>(static_cast<long long>(at.y()) * bitmap.Height() / height()));
+  }
+  if (on_press_) on_press_(ShiftOf(*event), at.x(), at.y());
+}
+
+// ---- Panel ----
+
+PanelWidget::PanelWidget(const ui::Panel& panel, QWidget* parent) : QFrame(parent), panel_(panel) {}
+
+namespace {
+
+void DrawBevel(QPainter& painter, QRect box, Bevel bevel, const QPalette& palette) {
+  if (bevel == Bevel::None) return;
+  const QColor light = palette.color(QPalette::Light);
+  const QColor dark = palette.color(QPalette::Dark);
+  const QColor top_left = bevel == Bevel::Raised ? light : dark;
+  const QColor bottom_right = bevel == Bevel::Raised ? dark : light;
+  painter.setPen(top_left);
+  painter.drawLine(box.topLeft(), box.topRight());
+  painter.drawLine(box.topLeft(), box.bottomLeft());
+  painter.setPen(bottom_right);
+  painter.drawLine(box.bottomLeft(), box.bottomRight());
+  painter.drawLine(box.topRight(), box.bottomRight());
+}
+
+}  // namespace
+
+void PanelWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QRect box = rect();
+  DrawBevel(painter, box, panel_.Outer, palette());
+  if (panel_.Outer != Bevel::None) box.adjust(1, 1, -1, -1);
+  DrawBevel(painter, box, panel_.Inner, palette());
+  if (!panel_.Caption().empty()) {
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(rect(), Qt::AlignCenter, QString::fromStdString(panel_.Caption()));
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,63 @@
+#pragma once
+// The widgets that Qt has no ready-made equivalent for: they paint our model
+// controls as the old toolkit did and report mouse presses in its terms.
+#include <QColor>
+#include <QFrame>
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+#include "ui/controls.h"
+
+class QMouseEvent;
+
+namespace ui {
+
+QColor ToQColor(Colour c);
+Colour FromQColor(const QColor& c);
+// Mouse buttons held and modifier keys of a press, as our handlers see them.
+ShiftState ShiftOf(const QMouseEvent& event);
+// The bitmap as Qt paints it; with `transparent`, the pixels that have the
+// colour of the bottom-left pixel get alpha 0.
+QImage ToQImage(const Bitmap& bitmap, bool transparent);
+
+using PressHandler = std::function<void(ShiftState, int x, int y)>;
+
+class ShapeWidget : public QWidget {
+ public:
+  ShapeWidget(const Shape& shape, PressHandler on_press, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  const Shape& shape_;
+  PressHandler on_press_;
+};
+
+class ImageWidget : public QWidget {
+ public:
+  ImageWidget(const Image& image, PressHandler on_press, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  const Image& image_;
+  PressHandler on_press_;
+};
+
+class PanelWidget : public QFrame {
+ public:
+  PanelWidget(const ui::Panel& panel, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const ui::Panel& panel_;
+};
+
+}  // namespace ui
