@@ -1,0 +1,265 @@
+#include "ui/controls.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace ui {
+namespace {
+
+// Records what a backend would be told.
+class RecordingPeer : public Peer {
+ public:
+  void Changed(Property what) override { changes.push_back(what); }
+  void Focus() override { ++focus_calls; }
+  void Destroyed() override { ++destroyed; }
+  std::vector<Property> changes;
+  int focus_calls = 0;
+  int destroyed = 0;
+};
+
+TEST(CheckBoxTest, ClickHandlerRunsOnEveryChangeOfStateAndOnlyThen) {
+  Form form("form", "");
+  auto& box = form.Add<CheckBox>("chk");
+  std::vector<bool> seen;
+  box.OnClick = [&] { seen.push_back(box.Checked()); };
+
+  box.SetChecked(true);   // from code: runs, as the editor's transparent check relies on
+  box.SetChecked(true);   // unchanged: nothing
+  box.UserClick();        // the user: toggles and runs
+  box.SetChecked(false);  // unchanged again
+  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+
+  box.SetEnabled(false);
+  box.UserClick();
+  EXPECT_FALSE(box.Checked());
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST(CheckBoxTest, HandlerThatSetsTheStateAgainRunsNestedOnce) {
+  Form form("form", "");
+  auto& box = form.Add<CheckBox>("chk");
+  int runs = 0;
+  box.OnClick = [&] {
+    ++runs;
+    box.SetChecked(false);  // a handler undoing the user's tick
+  };
+  box.UserClick();
+  EXPECT_FALSE(box.Checked());
+  EXPECT_EQ(runs, 2);
+}
+
+class MenuTest : public ::testing::Test {
+ protected:
+  MenuTest()
+      : file(form.Menu().Add("mnuFile", "&File")),
+        open(file.Add("mnuOpen", "&Open")),
+        sep(file.Add("N1", "-")),
+        shared(file.Add("mnuShared", "Check shared color")) {
+    shared.SetAutoCheck(true);
+    shared.SetChecked(true);
+    for (MenuItem* item : {&open, &sep, &shared}) {
+      item->OnClick = [this, item] { clicks.push_back(item->Name()); };
+    }
+  }
+  Form form{"form", ""};
+  MenuItem& file;
+  MenuItem& open;
+  MenuItem& sep;
+  MenuItem& shared;
+  std::vector<std::string> clicks;
+};
+
+TEST_F(MenuTest, ReachableOnlyWhenItemAndEveryMenuAboveAreEnabled) {
+  struct Case {
+    bool file_enabled, open_enabled, reachable;
+  };
+  for (const Case c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false},
+                       Case{false, false, false}}) {
+    file.SetEnabled(c.file_enabled);
+    open.SetEnabled(c.open_enabled);
+    clicks.clear();
+    open.UserChoose();
+    EXPECT_EQ(open.Reachable(), c.reachable) << c.file_enabled << c.open_enabled;
+    EXPECT_EQ(clicks.size(), c.reachable ? 1u : 0u);
+  }
+}
+
+TEST_F(MenuTest, AutoCheckItemTogglesBeforeItsHandlerRuns) {
+  std::vector<bool> states;
+  shared.OnClick = [&] { states.push_back(shared.Checked()); };
+  shared.UserChoose();
+  shared.UserChoose();
+  EXPECT_EQ(states, (std::vector<bool>{false, true}));
+
+  file.SetEnabled(false);
+  shared.UserChoose();
+  EXPECT_TRUE(shared.Checked());
+  EXPECT_EQ(states.size(), 2u);
+}
+
+TEST_F(MenuTest, SeparatorAndPlainItemsDoNotCheckThemselves) {
+  sep.UserChoose();
+  open.UserChoose();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"mnuOpen"}));
+  EXPECT_FALSE(open.Checked());
+  EXPECT_EQ(form.Menu().Find("mnuShared"), &shared);
+  EXPECT_EQ(form.Menu().Find("nothing"), nullptr);
+}
+
+TEST(ListBoxTest, IndexOutsideTheItemsSelectsNothing) {
+  Form form("form", "");
+  auto& list = form.Add<ListBox>("list");
+  for (const char* item : {"a", "b", "c"}) list.AddItem(item);
+  const std::pair<int, int> cases[] = {{0, 0}, {2, 2}, {3, -1}, {-1, -1}, {-7, -1}, {1, 1}};
+  for (auto [asked, got] : cases) {
+    list.SetItemIndex(asked);
+    EXPECT_EQ(list.ItemIndex(), got) << asked;
+  }
+  list.ClearItems();
+  EXPECT_EQ(list.ItemIndex(), -1);
+}
+
+TEST(ListBoxTest, UserSelectionRunsTheHandlerEvenOnTheSelectedItem) {
+  Form form("form", "");
+  auto& list = form.Add<ListBox>("list");
+  list.AddItem("a");
+  list.AddItem("b");
+  std::vector<int> seen;
+  list.OnClick = [&] { seen.push_back(list.ItemIndex()); };
+  list.UserSelect(1);
+  list.UserSelect(1);
+  list.UserSelect(2);  // out of range: nothing
+  list.SetItemIndex(0);  // code: no handler
+  list.SetEnabled(false);
+  list.UserSelect(1);
+  EXPECT_EQ(seen, (std::vector<int>{1, 1}));
+  EXPECT_EQ(list.ItemIndex(), 0);
+}
+
+TEST(ImageTest, CanvasOfAnEmptyPictureIsABlackBitmapOfTheControlSize) {
+  Form form("form", "");
+  auto& image = form.Add<Image>("img");
+  image.SetBounds({1, 1, 215, 207});
+  Bitmap& canvas = image.Canvas();
+  EXPECT_EQ(canvas.Width(), 215);
+  EXPECT_EQ(canvas.Height(), 207);
+  EXPECT_EQ(canvas, Bitmap(215, 207, kBlack));
+  EXPECT_EQ(image.GetPicture().kind, PictureKind::Bitmap);
+
+  canvas.SetPixel(3, 4, kRed);
+  image.SetBounds({0, 0, 10, 10});  // the picture keeps its size
+  EXPECT_EQ(image.Pixel(3, 4), kRed);
+  EXPECT_EQ(image.Canvas().Width(), 215);
+}
+
+TEST(ImageTest, IconAndMetafileHaveNoCanvas) {
+  Form form("form", "");
+  auto& image = form.Add<Image>("img");
+  for (PictureKind kind : {PictureKind::Icon, PictureKind::Metafile}) {
+    image.SetPicture({kind, Bitmap(2, 2, kWhite)});
+    try {
+      image.Pixel(0, 0);
+      ADD_FAILURE() << "no error for a picture without bitmap";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "Une image ne peut être modifiée que si elle contient un bitmap");
+    }
+  }
+}
+
+TEST(ButtonTest, ModalResultReachesTheOwningFormAfterTheHandler) {
+  Form form("dialog", "");
+  auto& panel = form.Add<Panel>("panel");
+  auto& ok = panel.Add<Button>("ok");
+  ok.ModalResult = 1;
+  int result_seen_by_handler = -1;
+  ok.OnClick = [&] { result_seen_by_handler = form.ModalResult(); };
+  ok.UserClick();
+  EXPECT_EQ(result_seen_by_handler, 0);
+  EXPECT_EQ(form.ModalResult(), 1);
+
+  form.SetModalResult(0);
+  ok.SetEnabled(false);
+  ok.UserClick();
+  EXPECT_EQ(form.ModalResult(), 0);
+}
+
+TEST(ShapeTest, MouseDownHandsTheShapeAndThePress) {
+  Form form("form", "");
+  auto& shape = form.Add<Shape>("shp");
+  shape.SetTag(255);
+  std::intptr_t tag = -1;
+  ShiftState shift = 0;
+  int x = 0, y = 0;
+  shape.OnMouseDown = [&](Shape& s, ShiftState sh, int px, int py) {
+    tag = s.Tag();
+    shift = sh;
+    x = px;
+    y = py;
+  };
+  shape.UserMouseDown(kRight | kShift, 5, 6);
+  EXPECT_EQ(tag, 255);
+  EXPECT_EQ(shift, kRight | kShift);
+  EXPECT_EQ(x, 5);
+  EXPECT_EQ(y, 6);
+}
+
+TEST(ControlTest, ShowingFollowsVisibilityAndTheActivePage) {
+  Form form("form", "");
+  auto& pages = form.Add<PageControl>("pages");
+  auto& first = pages.Add<TabSheet>("first");
+  auto& second = pages.Add<TabSheet>("second");
+  auto& label = second.Add<Label>("lbl");
+  pages.SetActivePage(&first);
+  EXPECT_FALSE(label.Showing());
+  pages.SetActivePage(&second);
+  EXPECT_TRUE(label.Showing());
+  pages.SetVisible(false);
+  EXPECT_FALSE(label.Showing());
+  EXPECT_TRUE(label.Visible());
+
+  Form other("other", "");
+  auto& foreign = other.Add<PageControl>("p").Add<TabSheet>("t");
+  EXPECT_THROW(pages.SetActivePage(&foreign), std::invalid_argument);
+  EXPECT_EQ(pages.ActivePage(), &second);
+}
+
+TEST(ControlTest, FocusIsRecordedOnTheFormAndPassedToThePeer) {
+  Form form("form", "");
+  auto& list = form.Add<GroupBox>("gb").Add<ListBox>("list");
+  auto& other = form.Add<Button>("btn");
+  RecordingPeer peer;
+  list.AttachPeer(&peer);
+  list.SetFocus();
+  EXPECT_EQ(form.FocusedControl(), &list);
+  EXPECT_TRUE(list.Focused());
+  EXPECT_EQ(peer.focus_calls, 1);
+  other.SetFocus();
+  EXPECT_FALSE(list.Focused());
+  EXPECT_EQ(form.Find("list"), &list);
+  list.AttachPeer(nullptr);
+}
+
+TEST(ControlTest, PeerHearsOfRealChangesOnlyAndOfTheEnd) {
+  RecordingPeer peer;
+  {
+    Form form("form", "");
+    auto& label = form.Add<Label>("lbl");
+    label.AttachPeer(&peer);
+    label.SetCaption("x");
+    label.SetCaption("x");
+    label.SetBounds({1, 2, 3, 4});
+    label.SetBounds({1, 2, 3, 4});
+    label.SetVisible(true);  // already visible
+    label.SetEnabled(false);
+    label.SetHint("hint");
+    EXPECT_EQ(peer.changes,
+              (std::vector<Property>{Property::Caption, Property::Bounds, Property::Enabled, Property::Hint}));
+    EXPECT_EQ(peer.destroyed, 0);
+  }
+  EXPECT_EQ(peer.destroyed, 1);
+}
+
+}  // namespace
+}  // namespace ui

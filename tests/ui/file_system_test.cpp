@@ -1,0 +1,173 @@
+#include "ui/file_system.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <cstring>
+#include <stdexcept>
+
+#include "temp_folder.h"
+
+namespace ui {
+namespace {
+
+using ui_test::TempFolder;
+
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const FolderEntry& entry : ListFolder(folder)) names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Bytes Pattern(std::size_t size) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  return bytes;
+}
+
+TEST(ReadWholeFileTest, ErrorsNameTheFileAndGiveTheReason) {
+  TempFolder dir;
+  WriteWholeFile(dir / "big.bin", Bytes(11, 0));
+  struct Case {
+    std::string path;
+    std::uint64_t max_size;
+    std::string message;
+  };
+  const Case cases[] = {
+      {dir / "missing.bin", 100,
+       "Impossible d'ouvrir le fichier \"" + dir / "missing.bin" + "\". No such file or directory"},
+      {dir.Path(), 100, "Impossible d'ouvrir le fichier \"" + dir.Path() + "\". Is a directory"},
+      {dir / "big.bin", 10,
+       "Impossible d'ouvrir le fichier \"" + dir / "big.bin" +
+           "\". Le fichier est trop volumineux (11 octets, au plus 10)."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ErrorOf([&] { ReadWholeFile(c.path, c.max_size); }), c.message);
+  }
+  EXPECT_EQ(ReadWholeFile(dir / "big.bin", 11).size(), 11u);
+}
+
+TEST(WriteWholeFileTest, WritesExactlyTheBytesWithOrdinaryPermissions) {
+  TempFolder dir;
+  const mode_t old_mask = ::umask(022);
+  const std::string path = dir / "out.bin";
+  for (std::size_t size : {std::size_t{200000}, std::size_t{3}, std::size_t{0}}) {
+    const Bytes bytes = Pattern(size);
+    WriteWholeFile(path, bytes);
+    EXPECT_EQ(ReadWholeFile(path), bytes) << size;
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+  EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"out.bin"}));  // no temporary left
+  ::umask(old_mask);
+}
+
+TEST(WriteWholeFileTest, FailureLeavesNoFileBehind) {
+  TempFolder dir;
+  const std::string path = dir / "no folder/out.bin";
+  EXPECT_EQ(ErrorOf([&] { WriteWholeFile(path, Bytes{1, 2, 3}); }),
+            "Impossible de créer le fichier \"" + path + "\". No such file or directory");
+  EXPECT_TRUE(NamesIn(dir.Path()).empty());
+}
+
+// A write that runs out of room half way (here: a file-size limit, which even
+// root cannot pass) must leave the good file that was there as it was.
+TEST(WriteWholeFileTest, FailedWriteKeepsTheExistingFileIntact) {
+  TempFolder dir;
+  const std::string path = dir / "firmware_NEW_GUI.bin";
+  const Bytes good = Pattern(1000);
+  WriteWholeFile(path, good);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const std::string expected = "Impossible de créer le fichier \"" + path + "\". File too large";
+    const std::string got = ErrorOf([&] { WriteWholeFile(path, Pattern(100000)); });
+    ::_exit(got == expected ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write did not report the expected error";
+  EXPECT_EQ(ReadWholeFile(path), good);
+  EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"firmware_NEW_GUI.bin"}));
+}
+
+TEST(WriteWholeFileTest, AFolderInTheWayIsReportedAndKept) {
+  TempFolder dir;
+  ASSERT_TRUE(CreateFolder(dir / "Picture"));
+  EXPECT_EQ(ErrorOf([&] { WriteWholeFile(dir / "Picture", Bytes{1}); }).rfind("Impossible de créer le fichier", 0), 0u);
+  EXPECT_TRUE(FolderExists(dir / "Picture"));
+  EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"Picture"}));
+}
+
+TEST(FolderTest, ListsEveryEntryIncludingHiddenOnesWithoutDots) {
+  TempFolder dir;
+  WriteWholeFile(dir / "a.bmp", {});
+  WriteWholeFile(dir / ".hidden.bmp", {});
+  ASSERT_TRUE(CreateFolder(dir / "sub.bmp"));
+  ASSERT_EQ(::symlink((dir / "sub.bmp").c_str(), (dir / "link").c_str()), 0);
+  std::vector<FolderEntry> entries = ListFolder(dir.Path());
+  std::sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.name < b.name; });
+  ASSERT_EQ(entries.size(), 4u);
+  const std::pair<std::string, bool> expected[] = {
+      {".hidden.bmp", false}, {"a.bmp", false}, {"link", true}, {"sub.bmp", true}};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].name, expected[i].first);
+    EXPECT_EQ(entries[i].is_folder, expected[i].second) << entries[i].name;
+  }
+  EXPECT_EQ(ListFolder(dir / "sub.bmp").size(), 0u);
+  EXPECT_THROW(ListFolder(dir / "none"), std::runtime_error);
+}
+
+TEST(FolderTest, ExistenceTestsAndFolderCreation) {
+  TempFolder dir;
+  WriteWholeFile(dir / "file", {});
+  EXPECT_TRUE(FileExists(dir / "file"));
+  EXPECT_FALSE(FolderExists(dir / "file"));
+  EXPECT_FALSE(FileExists(dir.Path()));
+  EXPECT_TRUE(FolderExists(dir.Path()));
+  EXPECT_FALSE(FileExists(dir / "none"));
+  EXPECT_TRUE(CreateFolder(dir / "Velmorant/"));
+  EXPECT_FALSE(CreateFolder(dir / "Velmorant"));  // already there
+  EXPECT_FALSE(CreateFolder(dir / "x/y"));        // one level only
+  EXPECT_TRUE(FolderExists(dir / "Velmorant"));
+}
+
+TEST(PathTest, FolderAndFileNameSplitAtTheLastSlash) {
+  const std::array<std::array<std::string, 3>, 5> cases{{
+      {"dir/sub/name.ext", "dir/sub/", "name.ext"},
+      {"/root.bin", "/", "root.bin"},
+      {"plain.GUI", "", "plain.GUI"},
+      {"dir/", "dir/", ""},
+      {"", "", ""},
+  }};
+  for (const auto& [path, folder, name] : cases) {
+    EXPECT_EQ(FolderOf(path), folder) << path;
+    EXPECT_EQ(FileNameOf(path), name) << path;
+  }
+}
+
+}  // namespace
+}  // namespace ui

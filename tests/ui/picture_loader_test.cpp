@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+#include <stdexcept>
+
+#include "temp_folder.h"
+#include "ui/bmp_file.h"
+#include "ui/controls.h"
+#include "ui/file_system.h"
+#include "ui/picture.h"
+
+namespace ui {
+namespace {
+
+Bitmap Sample() {
+  Bitmap bitmap(3, 2);
+  const Colour colours[] = {Rgb(1, 2, 3), kRed, kGreen, Rgb(0, 0, 255), Rgb(0x10, 0x20, 0x30), kWhite};
+  for (int i = 0; i < 6; ++i) bitmap.SetPixel(i % 3, i / 3, colours[i]);
+  return bitmap;
+}
+
+void PutLE32(Bytes& bytes, std::size_t at, std::int32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
+}
+
+// The sample stored top-down: negative height, first row first.
+Bytes TopDown() {
+  Bytes bytes = EncodeBmp(Sample());
+  PutLE32(bytes, 22, -2);
+  std::swap_ranges(bytes.begin() + 54, bytes.begin() + 66, bytes.begin() + 66);
+  return bytes;
+}
+
+// 32 bits per pixel with a zero fourth byte, which must not make the picture
+// transparent or black.
+Bytes ThirtyTwoBits() {
+  Bytes bytes = EncodeBmp(Bitmap(2, 1));
+  bytes.resize(54);
+  PutLE32(bytes, 2, 54 + 8);
+  PutLE32(bytes, 18, 2);
+  bytes[28] = 32;
+  PutLE32(bytes, 34, 8);
+  for (std::uint8_t b : {0x30, 0x20, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00}) bytes.push_back(b);
+  return bytes;
+}
+
+Bytes ClaimingSize(std::int32_t width, std::int32_t height) {
+  Bytes bytes = EncodeBmp(Bitmap(1, 1));
+  bytes.resize(54);  // a header and nothing behind it
+  PutLE32(bytes, 18, width);
+  PutLE32(bytes, 22, height);
+  return bytes;
+}
+
+Bytes QtEncoded(const QImage& image, const char* format) {
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, format));
+  return Bytes(data.begin(), data.end());
+}
+
+Bytes IndexedBitmap() {
+  QImage image(3, 2, QImage::Format_Indexed8);
+  image.setColorTable({qRgb(1, 2, 3), qRgb(255, 0, 0), qRgb(0, 128, 0), qRgb(0, 0, 255), qRgb(0x10, 0x20, 0x30),
+                       qRgb(255, 255, 255)});
+  for (int i = 0; i < 6; ++i) image.setPixel(i % 3, i / 3, i);
+  return QtEncoded(image, "BMP");
+}
+
+Bytes Icon() {
+  QImage image(4, 3, QImage::Format_ARGB32);
+  image.fill(qRgba(10, 20, 30, 255));
+  image.setPixel(1, 2, qRgba(200, 100, 50, 255));
+  return QtEncoded(image, "ICO");
+}
+
+std::string ErrorOf(const std::string& path) {
+  try {
+    LoadPictureFile(path);
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+class PictureLoaderTest : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& name, const Bytes& bytes) {
+    WriteWholeFile(dir / name, bytes);
+    return dir / name;
+  }
+  ui_test::TempFolder dir;
+};
+
+TEST_F(PictureLoaderTest, ReadsWithoutAnyQtApplication) {
+  ASSERT_EQ(QCoreApplication::instance(), nullptr);
+  const Picture picture = LoadPictureFile(Write("plain.bmp", EncodeBmp(Sample())));
+  EXPECT_EQ(picture.kind, PictureKind::Bitmap);
+  EXPECT_EQ(picture.bitmap, Sample());
+}
+
+TEST_F(PictureLoaderTest, BitmapVariantsGiveTheirPixelsInDisplayColours) {
+  const std::pair<std::string, Bytes> cases[] = {
+      {"upper.BMP", EncodeBmp(Sample())},
+      {"mixed.Bmp", EncodeBmp(Sample())},
+      {"topdown.bmp", TopDown()},
+      {"indexed.bmp", IndexedBitmap()},
+  };
+  for (const auto& [name, bytes] : cases) {
+    const Picture picture = LoadPictureFile(Write(name, bytes));
+    EXPECT_EQ(picture.kind, PictureKind::Bitmap) << name;
+    EXPECT_EQ(picture.bitmap, Sample()) << name;
+  }
+  Bitmap expected(2, 1);
+  expected.SetPixel(0, 0, Rgb(0x10, 0x20, 0x30));
+  expected.SetPixel(1, 0, Rgb(0, 0, 0xFF));
+  EXPECT_EQ(LoadPictureFile(Write("alpha.bmp", ThirtyTwoBits())).bitmap, expected);
+}
+
+TEST_F(PictureLoaderTest, ErrorTable) {
+  const Bytes good = EncodeBmp(Sample());
+  const Bytes cut(good.begin(), good.end() - 5);
+  const std::string too_large = "L'image est trop grande (plus de 65535 pixels de large ou de haut).";
+  struct Case {
+    std::string name;
+    std::optional<Bytes> bytes;  // nothing: the file does not exist
+    std::string message;
+  };
+  const Case cases[] = {
+      {"photo.jpg", good, "Extension de fichier image inconnue (.jpg)"},
+      {"PHOTO.JPG", good, "Extension de fichier image inconnue (.JPG)"},
+      {"missing.jpeg", std::nullopt, "Extension de fichier image inconnue (.jpeg)"},
+      {"noextension", good, "Extension de fichier image inconnue (.)"},
+      {"dotted.", good, "Extension de fichier image inconnue (.)"},
+      {"archive.bmp.gz", good, "Extension de fichier image inconnue (.gz)"},
+      {"text.bmp", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p'}, "Image bitmap incorrecte"},
+      {"empty.bmp", Bytes{}, "Image bitmap incorrecte"},
+      {"cut.bmp", cut, "Image bitmap incorrecte"},
+      {"header-only.bmp", Bytes(good.begin(), good.begin() + 30), "Image bitmap incorrecte"},
+      {"wide.bmp", ClaimingSize(70000, 1), too_large},
+      {"high.bmp", ClaimingSize(1, 70000), too_large},
+      {"high-top-down.bmp", ClaimingSize(1, -70000), too_large},
+      {"zero.bmp", ClaimingSize(0, 1), "Image bitmap incorrecte"},
+      {"broken.ico", Bytes{0, 0, 1, 0, 9, 9}, "Icône incorrecte"},
+      {"missing.bmp", std::nullopt,
+       "Impossible d'ouvrir le fichier \"" + dir / "missing.bmp" + "\". No such file or directory"},
+      {"missing.wmf", std::nullopt,
+       "Impossible d'ouvrir le fichier \"" + dir / "missing.wmf" + "\". No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = c.bytes ? Write(c.name, *c.bytes) : dir / c.name;
+    EXPECT_EQ(ErrorOf(path), c.message) << c.name;
+  }
+  ASSERT_TRUE(CreateFolder(dir / "folder.d"));
+  EXPECT_EQ(ErrorOf(dir / "folder.d/noext"), "Extension de fichier image inconnue (.)");
+}
+
+TEST_F(PictureLoaderTest, IconKeepsItsRenderingButOffersNoCanvas) {
+  const Picture picture = LoadPictureFile(Write("program.ico", Icon()));
+  EXPECT_EQ(picture.kind, PictureKind::Icon);
+  ASSERT_EQ(picture.bitmap.Width(), 4);
+  ASSERT_EQ(picture.bitmap.Height(), 3);
+  EXPECT_EQ(picture.bitmap.Pixel(0, 0), Rgb(10, 20, 30));
+  EXPECT_EQ(picture.bitmap.Pixel(1, 2), Rgb(200, 100, 50));
+
+  Form form("form", "");
+  auto& image = form.Add<Image>("imgImport");
+  image.LoadFromFile(dir / "program.ico");
+  EXPECT_THROW(image.Pixel(0, 0), std::runtime_error);
+}
+
+TEST_F(PictureLoaderTest, MetafileLoadsAsAnEmptyPicture) {
+  for (const char* name : {"logo.wmf", "logo.EMF"}) {
+    const Picture picture = LoadPictureFile(Write(name, Bytes{1, 2, 3}));
+    EXPECT_EQ(picture.kind, PictureKind::Metafile) << name;
+    EXPECT_TRUE(picture.bitmap.Empty()) << name;
+  }
+}
+
+TEST_F(PictureLoaderTest, ImageControlKeepsItsPictureWhenALoadFails) {
+  Form form("form", "");
+  auto& image = form.Add<Image>("imgImport");
+  image.SetBounds({8, 16, 97, 105});
+  image.AutoSize = true;
+  image.LoadFromFile(Write("first.bmp", EncodeBmp(Sample())));
+  EXPECT_EQ(image.Bounds(), (Rect{8, 16, 3, 2}));
+
+  for (const std::string& bad : {dir / "missing.bmp", Write("bad.bmp", Bytes{1, 2}), Write("p.jpg", Bytes{1})}) {
+    EXPECT_THROW(image.LoadFromFile(bad), std::runtime_error) << bad;
+    EXPECT_EQ(image.GetPicture().kind, PictureKind::Bitmap);
+    EXPECT_EQ(image.Canvas(), Sample());
+    EXPECT_EQ(image.Bounds(), (Rect{8, 16, 3, 2}));
+  }
+
+  // A metafile's size is unknown: the control keeps its own, so reading its
+  // pixels fails instead of finding a picture of no pixels.
+  image.LoadFromFile(Write("logo.wmf", Bytes{1}));
+  EXPECT_EQ(image.Bounds(), (Rect{8, 16, 3, 2}));
+  EXPECT_THROW(image.Pixel(0, 0), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace ui
