@@ -12,13 +12,14 @@ namespace {
 constexpr int kCellPitch = 16;
 constexpr int kCellSize = 14;
 
-// Makes each level of the path that is missing, top down. A failure shows
-// later, as the error of the file written into it.
-std::string MakeFolders(std::initializer_list<std::string> levels) {
-  std::string path;
+// Makes each level below `base` that is missing, top down; `base` itself is
+// the opened file's folder and is taken as it is. A failure shows later, as
+// the error of the file written into it.
+std::string MakeFolders(const std::string& base, std::initializer_list<std::string> levels) {
+  std::string path = base;
   for (const std::string& level : levels) {
     path += level;
-    if (!level.empty() && !path.empty() && !ui::FolderExists(path)) ui::CreateFolder(path);
+    if (!level.empty() && !ui::FolderExists(path)) ui::CreateFolder(path);
   }
   return path;
 }
@@ -49,12 +50,12 @@ void TformVelmorantEditor::ExportPaletteBitmap() {
   }
   imgPLT->Invalidate();
   const std::string folder = MakeFolders(
-      {state_.WorkFolder, state_.ScriptFolder, state_.ResourceFolder, state_.PaletteFolder});
+      state_.WorkFolder, {state_.ScriptFolder, state_.ResourceFolder, state_.PaletteFolder});
   ui::SaveBitmapToFile(picture, folder + FreePaletteName(folder));
 }
 
 void TformVelmorantEditor::mnuGFXExtractClick() {
-  MakeFolders({state_.WorkFolder, state_.ScriptFolder, state_.ResourceFolder, state_.PictureFolder});
+  MakeFolders(state_.WorkFolder, {state_.ScriptFolder, state_.ResourceFolder, state_.PictureFolder});
   for (std::uint32_t i = 0; i < state_.GraphicCount && i < state_.Graphics.size(); ++i) ExportGraphicBitmap(i);
 }
 
@@ -75,7 +76,7 @@ void TformVelmorantEditor::ExportGraphicBitmap(std::uint32_t index) {
 }
 
 void TformVelmorantEditor::ExtractVelmorantClick() {
-  const std::string folder = MakeFolders({state_.WorkFolder, state_.ScriptFolder});
+  const std::string folder = MakeFolders(state_.WorkFolder, {state_.ScriptFolder});
   ui::WriteWholeFile(folder + state_.BaseName + ".GUI", state_.Script);
 }
 

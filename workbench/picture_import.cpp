@@ -1,7 +1,6 @@
 // Bringing bitmaps in: their new colours join the palette, a loaded picture
 // becomes palette indices and run-length code, and can replace a graphic.
 #include <unordered_map>
-#include <unordered_set>
 
 #include "app/main_window.h"
 #include "script/rle.h"
@@ -32,21 +31,25 @@ void TformVelmorantEditor::cmdLoadGFXClick() {
 
 void TformVelmorantEditor::MergePictureColours() {
   const ui::Bitmap& picture = imgImport->Canvas();
-  std::unordered_set<ui::Colour> known(state_.DisplayPalette.begin(), state_.DisplayPalette.end());
+  // How many slots hold each colour. A slot that takes a new colour gives up
+  // its old one, which may then be missing from the palette.
+  std::unordered_map<ui::Colour, int> slots;
+  for (const ui::Colour c : state_.DisplayPalette) ++slots[c];
   for (int y = 0; y < picture.Height(); ++y) {
     for (int x = 0; x < picture.Width(); ++x) {
       const ui::Colour c = picture.Pixel(x, y);
-      if (known.count(c) != 0) continue;
+      if (slots[c] > 0) continue;
       if (state_.PaletteTop >= 256) {
         Ask(ui::MsgKind::Error, "Too much colors for the palette!", ui::MsgButtons::Yes);
         return;
       }
       const int s = state_.PaletteTop;
+      --slots[state_.DisplayPalette[s]];
+      ++slots[c];
       state_.DisplayPalette[s] = c;
       PaintSwatch(s, c);
       DisplayToEntry(s);
       state_.PaletteTop = s + 1;
-      known.insert(c);
     }
   }
 }
