@@ -6,6 +6,7 @@
 
 #include "block/gui_block.h"
 #include "block/zlib_stream.h"
+#include "ui/bmp_file.h"
 
 namespace velmorant::testing {
 
@@ -66,6 +67,14 @@ Bytes MakeTable(std::uint16_t rows) {
   return table;
 }
 
+ui::Bitmap MakePicture(const std::vector<std::vector<ui::Colour>>& rows) {
+  ui::Bitmap picture(rows.empty() ? 0 : static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+  for (std::size_t y = 0; y < rows.size(); ++y)
+    for (std::size_t x = 0; x < rows[y].size(); ++x)
+      picture.SetPixel(static_cast<int>(x), static_cast<int>(y), rows[y][x]);
+  return picture;
+}
+
 Bytes MakeFirmware(const Bytes& script, bool compress, std::size_t offset, std::size_t size) {
   Bytes image(size);
   for (std::size_t i = 0; i < size; ++i) image[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
@@ -90,6 +99,16 @@ void EditorTest::Open(const std::string& path) {
 void EditorTest::OpenBytes(const std::string& name, const Bytes& bytes) {
   temp.Write(name, bytes);
   Open(temp / name);
+}
+
+std::string EditorTest::WritePicture(const std::string& name, const ui::Bitmap& picture) {
+  ui::SaveBitmapToFile(picture, temp / name);
+  return temp / name;
+}
+
+void EditorTest::LoadPicture(const std::string& path) {
+  backend.QueueFile(path);
+  backend.Click(*form.cmdLoadGFX);
 }
 
 std::vector<std::string> EditorTest::TakeMessages() {

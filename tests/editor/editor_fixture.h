@@ -12,7 +12,9 @@
 #include "app/main_window.h"
 #include "core/editor_state.h"
 #include "script/chunks.h"
+#include "script/colour.h"
 #include "ui/application.h"
+#include "ui/bitmap.h"
 #include "ui/headless/headless_backend.h"
 
 namespace velmorant::testing {
@@ -46,6 +48,8 @@ constexpr PaletteEntry GreyEntry(unsigned y, unsigned alpha = 0xFF) {
 Bytes MakeScript(TTGFX graphics, const PaletteEntries& palette, const Bytes& table = {});
 // A YTS table chunk with n rows.
 Bytes MakeTable(std::uint16_t rows);
+// A picture whose row y holds the colours rows[y], left to right.
+ui::Bitmap MakePicture(const std::vector<std::vector<ui::Colour>>& rows);
 // A firmware image of `size` bytes holding the block of `script` at `offset`.
 Bytes MakeFirmware(const Bytes& script, bool compress, std::size_t offset = 0x20000,
                    std::size_t size = 0x100000);
@@ -58,6 +62,10 @@ class EditorTest : public ::testing::Test {
   void Open(const std::string& path);
   // Writes the bytes into the temp folder under `name`, then opens them.
   void OpenBytes(const std::string& name, const Bytes& bytes);
+  // Saves the picture as a bitmap file in the temp folder; gives its path.
+  std::string WritePicture(const std::string& name, const ui::Bitmap& picture);
+  // Presses the load-picture button and answers its dialog with `path`.
+  void LoadPicture(const std::string& path);
   // The texts of the message boxes shown since the last call, and clears.
   std::vector<std::string> TakeMessages();
   ui::Colour ViewPixel(int x, int y) { return form.ImageGFX->Canvas().Pixel(x, y); }

@@ -1,0 +1,313 @@
+// The palette editor: swatch presses judged by the buttons held, pixel
+// presses that search the outlined swatches, and the palette reset.
+#include <optional>
+
+#include "editor_fixture.h"
+#include "script/colour.h"
+
+namespace velmorant::testing {
+namespace {
+
+constexpr ui::Colour kPureRed = 0x0000FF;
+constexpr std::uint32_t kRedEntry = 0xFFFF544C;  // Y 76, Cb 84, Cr 255, alpha kept
+const char* const kSharedQuestion = "Color Used in another graphics! Do you want to modify?";
+
+ui::Colour Grey(unsigned v) { return ui::Rgb(v, v, v); }
+
+// The graphic shown (5 x 2, pad bytes 30) uses 10, 11, 20 and 50; the second
+// graphic shares 20 and alone uses 40.
+//   row 0: 10 11 20 10 11 | 30 30 30
+//   row 1: 20 20 11 10 50 | 30 30 30
+Bytes TwoGraphicScript(const PaletteEntries& palette = GreyPalette()) {
+  static const std::uint8_t kRows[2][5] = {{10, 11, 20, 10, 11}, {20, 20, 11, 10, 50}};
+  return MakeScript({MakeGraphic(1, 5, 2, [](int x, int y) { return kRows[y][x]; }, 30),
+                     MakeGraphic(2, 4, 1, [](int x, int) { return x == 0 ? 20 : 40; })},
+                    palette);
+}
+
+struct SwatchCase {
+  const char* name;
+  int index;
+  ui::ShiftState shift;
+  bool check_shared;
+  std::optional<ui::MsgAnswer> answer;  // to the shared-colour question
+  bool cancel_dialog;
+  bool asks;
+  bool opens_dialog;
+  bool recolours;
+};
+
+class SwatchPressTest : public EditorTest, public ::testing::WithParamInterface<SwatchCase> {};
+
+TEST_P(SwatchPressTest, ActsOnlyOnUsedIndicesAndAsTheButtonsSay) {
+  const SwatchCase& c = GetParam();
+  OpenBytes("p.GUI", TwoGraphicScript());
+  form.mnuChecksharedcolor->SetChecked(c.check_shared);
+  const auto entries = state.PaletteEntries;
+  const auto display = state.DisplayPalette;
+  const std::string other_hint = state.Swatches[11]->Hint();
+  const int left = state.DrawnLeft + 1, top = state.DrawnTop + 1;
+  backend.ClearLogs();
+  if (c.answer) backend.QueueAnswer(*c.answer);
+  if (c.opens_dialog) backend.QueueColour(c.cancel_dialog ? std::nullopt : std::optional(kPureRed));
+
+  backend.MouseDown(*state.Swatches[c.index], c.shift);
+
+  EXPECT_TRUE(backend.ErrorBoxes().empty());
+  ASSERT_EQ(backend.Messages().size(), c.asks ? 1u : 0u);
+  if (c.asks) {
+    EXPECT_EQ(backend.Messages()[0].text, kSharedQuestion);
+    EXPECT_EQ(backend.Messages()[0].kind, ui::MsgKind::Confirmation);
+    EXPECT_EQ(backend.Messages()[0].buttons, ui::MsgButtons::YesNo);
+  }
+  ASSERT_EQ(backend.ColourDialogs().size(), c.opens_dialog ? 1u : 0u);
+  if (c.opens_dialog) {
+    EXPECT_EQ(backend.ColourDialogs()[0].initial, Grey(c.index));
+    EXPECT_TRUE(backend.ColourDialogs()[0].full_open);
+  }
+  auto want_entries = entries;
+  auto want_display = display;
+  if (c.recolours) {
+    want_entries[c.index] = kRedEntry;
+    want_display[c.index] = kPureRed;
+    EXPECT_EQ(state.Swatches[c.index]->BrushColour(), kPureRed);
+    EXPECT_EQ(state.Swatches[c.index]->Hint(), "000000FF");
+  }
+  EXPECT_EQ(state.PaletteEntries, want_entries);
+  EXPECT_EQ(state.DisplayPalette, want_display);
+  EXPECT_EQ(state.Swatches[11]->Hint(), c.index == 11 && c.recolours ? "000000FF" : other_hint);
+  // The view is redrawn with the new colour: pixel (0, 1) holds index 20.
+  const ui::Colour shown = ViewPixel(left, top + 1);
+  EXPECT_EQ(shown, c.recolours && c.index == 20 ? kPureRed : Grey(20));
+  EXPECT_EQ(form.shpTranColor->Tag(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, SwatchPressTest,
+    ::testing::Values(
+        SwatchCase{"OnlyThisGraphicCheckOn", 10, ui::kLeft, true, {}, false, false, false, false},
+        SwatchCase{"SharedYes", 20, ui::kLeft, true, ui::MsgAnswer::Yes, false, true, true, true},
+        SwatchCase{"SharedNo", 20, ui::kLeft, true, ui::MsgAnswer::No, false, true, false, false},
+        SwatchCase{"SharedBoxClosed", 20, ui::kLeft, true, ui::MsgAnswer::Closed, false, true, false, false},
+        SwatchCase{"SharedYesDialogCancelled", 20, ui::kLeft, true, ui::MsgAnswer::Yes, true, true, true, false},
+        SwatchCase{"CheckOffOpensTheDialogAtOnce", 20, ui::kLeft, false, {}, false, false, true, true},
+        SwatchCase{"CheckOffUnshared", 11, ui::kLeft, false, {}, false, false, true, true},
+        SwatchCase{"UsedOnlyInPadBytes", 30, ui::kLeft, false, {}, false, false, true, true},
+        SwatchCase{"UsedOnlyByAnotherGraphic", 40, ui::kLeft, false, {}, false, false, false, false},
+        SwatchCase{"Unused", 99, ui::kLeft, false, {}, false, false, false, false},
+        SwatchCase{"MiddleButton", 20, ui::kMiddle, false, {}, false, false, false, false},
+        SwatchCase{"LeftAndRightHeldIsALeftPress", 20, ui::kLeft | ui::kRight, false, {}, false, false, true,
+                   true},
+        SwatchCase{"LeftWithShiftKey", 20, ui::kLeft | ui::kShift, false, {}, false, false, true, true}),
+    [](const ::testing::TestParamInfo<SwatchCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EditorTest, RecolouringKeepsTheEntrysAlpha) {
+  PaletteEntries palette = GreyPalette();
+  palette[10] = GreyEntry(10, 0x80);
+  palette[11] = GreyEntry(11, 0x01);
+  OpenBytes("a.GUI", TwoGraphicScript(palette));
+  form.mnuChecksharedcolor->SetChecked(false);
+  for (int index : {10, 11}) {
+    backend.QueueColour(kPureRed);
+    backend.MouseDown(*state.Swatches[index], ui::kLeft);
+  }
+  EXPECT_EQ(state.PaletteEntries[10], 0x80FF544Cu);
+  EXPECT_EQ(state.PaletteEntries[11], 0x01FF544Cu);
+  EXPECT_EQ(state.LoadedPalette[10], GreyEntry(10, 0x80));
+}
+
+TEST_F(EditorTest, RightPressOnAUsedSwatchPicksTheTransparentColourAndRedraws) {
+  OpenBytes("t.GUI", TwoGraphicScript());
+  backend.ClearLogs();
+  backend.Click(*form.chkUseTranColor);
+  ASSERT_TRUE(form.chkUseTranColor->Checked());
+  const int left = state.DrawnLeft + 1, top = state.DrawnTop + 1;
+  ASSERT_EQ(ViewPixel(left + 1, top), Grey(11));
+
+  backend.MouseDown(*state.Swatches[11], ui::kRight);
+  EXPECT_EQ(form.shpTranColor->Tag(), 11);
+  EXPECT_EQ(form.shpTranColor->BrushColour(), Grey(11));
+  EXPECT_TRUE(form.chkUseTranColor->Checked());
+  EXPECT_EQ(ViewPixel(left + 1, top), ui::kBlack);  // index 11 is no longer drawn
+  EXPECT_EQ(ViewPixel(left, top), Grey(10));
+
+  // An index of the pad bytes reacts too; one the graphic does not hold, not.
+  backend.MouseDown(*state.Swatches[30], ui::kRight);
+  EXPECT_EQ(form.shpTranColor->Tag(), 30);
+  backend.MouseDown(*state.Swatches[40], ui::kRight);
+  EXPECT_EQ(form.shpTranColor->Tag(), 30);
+  EXPECT_TRUE(backend.ColourDialogs().empty());
+  EXPECT_TRUE(TakeMessages().empty());
+}
+
+TEST_F(EditorTest, PressesBeforeAnyGraphicIsLoadedDoNothing) {
+  backend.MouseDown(*state.Swatches[0], ui::kLeft);
+  backend.MouseDown(*state.Swatches[0], ui::kRight);
+  backend.MouseDown(*form.ImageGFX, ui::kLeft, 10, 10);
+  EXPECT_TRUE(backend.ColourDialogs().empty());
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(state.DisplayPalette, EditorState().DisplayPalette);
+}
+
+TEST_F(EditorTest, PressesWithNoGraphicSelectedDoNothing) {
+  OpenBytes("s.GUI", TwoGraphicScript());
+  backend.ClearLogs();
+  form.mnuChecksharedcolor->SetChecked(false);
+  form.ListGraphics->SetItemIndex(-1);
+  const int left = state.DrawnLeft + 1, top = state.DrawnTop + 1;
+  backend.MouseDown(*state.Swatches[10], ui::kLeft);
+  backend.MouseDown(*state.Swatches[10], ui::kRight);
+  backend.MouseDown(*form.ImageGFX, ui::kLeft, left, top);
+  EXPECT_TRUE(backend.ColourDialogs().empty());
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(form.shpTranColor->Tag(), 0);
+}
+
+// Pixel presses. The graphic shown is 4 x 1: 50 60 7 last, where 50 and 60
+// have the same display colour; the second graphic holds `shared`.
+struct PixelCase {
+  const char* name;
+  bool check_shared;
+  std::vector<std::uint8_t> shared;
+  std::vector<ui::MsgAnswer> answers;
+  int x;                       // pixel of the graphic pressed; -1: the background
+  std::uint8_t last;           // the graphic's last pixel
+  ui::ShiftState shift;
+  std::optional<ui::Colour> chosen;  // nullopt: the dialog is cancelled
+  std::size_t questions;
+  std::size_t dialogs;
+  int edited;  // -1: none
+};
+
+class PixelPressTest : public EditorTest, public ::testing::WithParamInterface<PixelCase> {};
+
+TEST_P(PixelPressTest, EditsTheFirstQualifyingSwatchInIndexOrder) {
+  const PixelCase& c = GetParam();
+  PaletteEntries palette = GreyPalette();
+  palette[60] = palette[50];
+  TTGFX graphics = {MakeGraphic(1, 4, 1, [&](int x, int) { return std::uint8_t(x == 3 ? c.last : (x == 0 ? 50 : x == 1 ? 60 : 7)); })};
+  std::vector<std::uint8_t> other = c.shared;
+  other.push_back(8);
+  graphics.push_back(MakeGraphic(2, static_cast<std::uint16_t>(other.size()), 1, [&](int x, int) { return other[x]; }));
+  OpenBytes("px.GUI", MakeScript(graphics, palette));
+  form.mnuChecksharedcolor->SetChecked(c.check_shared);
+  const auto display = state.DisplayPalette;
+  const auto entries = state.PaletteEntries;
+  backend.ClearLogs();
+  for (ui::MsgAnswer a : c.answers) backend.QueueAnswer(a);
+  if (c.dialogs != 0) backend.QueueColour(c.chosen);
+
+  const int x = c.x < 0 ? 0 : state.DrawnLeft + 1 + c.x;
+  backend.MouseDown(*form.ImageGFX, c.shift, x, state.DrawnTop + 1);
+
+  EXPECT_TRUE(backend.ErrorBoxes().empty());
+  EXPECT_EQ(backend.Messages().size(), c.questions);
+  for (const ui::MessageRecord& m : backend.Messages()) EXPECT_EQ(m.text, kSharedQuestion);
+  ASSERT_EQ(backend.ColourDialogs().size(), c.dialogs);
+  for (const auto& dialog : backend.ColourDialogs()) EXPECT_TRUE(dialog.full_open);
+  auto want_display = display;
+  auto want_entries = entries;
+  if (c.edited >= 0) {
+    EXPECT_EQ(backend.ColourDialogs()[0].initial, display[c.edited]);
+    want_display[c.edited] = kPureRed;
+    want_entries[c.edited] = kRedEntry;
+    EXPECT_EQ(state.Swatches[c.edited]->Hint(), "000000FF");
+  }
+  EXPECT_EQ(state.DisplayPalette, want_display);
+  EXPECT_EQ(state.PaletteEntries, want_entries);
+}
+
+using A = ui::MsgAnswer;
+INSTANTIATE_TEST_SUITE_P(
+    Presses, PixelPressTest,
+    ::testing::Values(
+        // Pixel 1 holds 60, but 50 comes first with the same colour.
+        PixelCase{"CheckOffFirstIndexWins", false, {}, {}, 1, 7, ui::kLeft, kPureRed, 0, 1, 50},
+        PixelCase{"UnsharedSkippedSilently", true, {60}, {A::Yes}, 1, 7, ui::kLeft, kPureRed, 1, 1, 60},
+        PixelCase{"NoToEachSwatch", true, {50, 60}, {A::No, A::No}, 0, 7, ui::kLeft, kPureRed, 2, 0, -1},
+        PixelCase{"NoThenYes", true, {50, 60}, {A::No, A::Yes}, 0, 7, ui::kLeft, kPureRed, 2, 1, 60},
+        PixelCase{"NothingShared", true, {}, {}, 0, 7, ui::kLeft, kPureRed, 0, 0, -1},
+        PixelCase{"CancelTriesNoFurtherSwatch", false, {}, {}, 1, 7, ui::kLeft, std::nullopt, 0, 1, -1},
+        PixelCase{"BackgroundWithoutBlackSwatch", false, {}, {}, -1, 7, ui::kLeft, kPureRed, 0, 0, -1},
+        PixelCase{"BackgroundEditsOutlinedBlack", false, {}, {}, -1, 0, ui::kLeft, kPureRed, 0, 1, 0},
+        PixelCase{"RightPressDoesNothing", false, {}, {}, 2, 7, ui::kRight, kPureRed, 0, 0, -1}),
+    [](const ::testing::TestParamInfo<PixelCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EditorTest, PixelPressRedrawsWithTheNewColour) {
+  OpenBytes("r.GUI", TwoGraphicScript());
+  form.mnuChecksharedcolor->SetChecked(false);
+  const int left = state.DrawnLeft + 1, top = state.DrawnTop + 1;
+  backend.QueueColour(kPureRed);
+  backend.MouseDown(*form.ImageGFX, ui::kLeft, left + 1, top);  // index 11
+  EXPECT_EQ(ViewPixel(left + 1, top), kPureRed);
+  EXPECT_EQ(ViewPixel(left + 2, top + 1), kPureRed);
+  EXPECT_EQ(ViewPixel(left, top), Grey(10));
+}
+
+// Entries with alpha 0 at 3 and 200; 5 is the one whose reset colour wraps.
+PaletteEntries ResetPalette() {
+  PaletteEntries palette = GreyPalette();
+  palette[3] = GreyEntry(3, 0);
+  palette[200] = GreyEntry(200, 0);
+  palette[5] = 0xFFFFFFFF;
+  palette[12] = 0xFFF05A51;
+  return palette;
+}
+
+TEST_F(EditorTest, ResetRestoresEntriesWithTheResetConversionWithoutRedrawing) {
+  const PaletteEntries loaded = ResetPalette();
+  TTGFX graphics = {MakeGraphic(1, 4, 1, [](int x, int) { return std::uint8_t(x == 0 ? 10 : x == 1 ? 5 : 12); })};
+  OpenBytes("reset.GUI", MakeScript(graphics, loaded));
+  ASSERT_EQ(form.shpTranColor->Tag(), 200);
+  form.mnuChecksharedcolor->SetChecked(false);
+  backend.QueueColour(kPureRed);
+  backend.MouseDown(*state.Swatches[10], ui::kLeft);
+  backend.MouseDown(*state.Swatches[12], ui::kRight);  // transparent colour now 12
+  backend.Click(*form.chkUseTranColor);                 // and unchecked
+  ASSERT_FALSE(form.chkUseTranColor->Checked());
+  const int left = state.DrawnLeft + 1, top = state.DrawnTop + 1;
+  const auto pens = [&] {
+    std::vector<ui::PenStyle> styles;
+    for (ui::Shape* s : state.Swatches) styles.push_back(s->PenStyleOf());
+    return styles;
+  };
+  const std::vector<ui::PenStyle> pens_before = pens();
+  const std::string data_label = form.lblDataSize->Caption();
+  const std::int32_t top_before = state.PaletteTop;
+  backend.ClearLogs();
+
+  backend.Choose(*form.mnuPLTReset);
+
+  EXPECT_EQ(state.PaletteEntries, loaded);
+  EXPECT_EQ(state.LoadedPalette, loaded);
+  EXPECT_EQ(state.DisplayPalette[5], 0x007ED77Eu);
+  EXPECT_EQ(state.DisplayPalette[12], 0x002C11C1u);
+  EXPECT_EQ(state.DisplayPalette[10], Grey(10));
+  EXPECT_EQ(state.Swatches[5]->BrushColour(), 0x007ED77Eu);
+  EXPECT_EQ(state.Swatches[5]->Hint(), "007ED77E");
+  EXPECT_EQ(state.Swatches[10]->Hint(), "000A0A0A");
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(state.Swatches[i]->BrushColour(), state.DisplayPalette[i]) << i;
+  // The highest alpha-0 entry is the transparent colour again, checked.
+  EXPECT_EQ(form.shpTranColor->Tag(), 200);
+  EXPECT_EQ(form.shpTranColor->BrushColour(), Grey(200));
+  EXPECT_TRUE(form.chkUseTranColor->Checked());
+  // Nothing is redrawn: the view keeps the edited colour, outlines and labels stay.
+  EXPECT_EQ(ViewPixel(left, top), kPureRed);
+  EXPECT_EQ(ViewPixel(left + 2, top), ui::Rgb(0xEB, 0x10, 0x0F));
+  EXPECT_EQ(pens(), pens_before);
+  EXPECT_EQ(form.lblDataSize->Caption(), data_label);
+  EXPECT_EQ(state.PaletteTop, top_before);
+  EXPECT_TRUE(TakeMessages().empty());
+}
+
+TEST_F(EditorTest, ResetWithoutTransparentEntryKeepsTheTransparentColour) {
+  OpenBytes("g.GUI", TwoGraphicScript());
+  backend.MouseDown(*state.Swatches[11], ui::kRight);
+  backend.Choose(*form.mnuPLTReset);
+  EXPECT_EQ(form.shpTranColor->Tag(), 11);
+  EXPECT_FALSE(form.chkUseTranColor->Checked());
+  EXPECT_EQ(state.PaletteEntries, GreyPalette());
+}
+
+}  // namespace
+}  // namespace velmorant::testing

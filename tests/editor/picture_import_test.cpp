@@ -1,0 +1,367 @@
+// Picture import: the colour merge, the coded picture, the replace command,
+// the loader's errors and the folder command.
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "editor_fixture.h"
+#include "script/rle.h"
+#include "ui/bmp_file.h"
+
+namespace velmorant::testing {
+namespace {
+
+constexpr ui::Colour kRed = 0x0000FF;
+constexpr ui::Colour kGreen = 0x00FF00;
+constexpr ui::Colour kBlue = 0xFF0000;
+
+ui::Colour Grey(unsigned v) { return ui::Rgb(v, v, v); }
+
+// Greys 0..99, then grey 100 up to the end: the next new colour goes to 100.
+PaletteEntries RoomyPalette() {
+  PaletteEntries palette{};
+  for (unsigned i = 0; i < 256; ++i) palette[i] = GreyEntry(std::min(i, 100u));
+  return palette;
+}
+
+Bytes ScriptWith(const PaletteEntries& palette) {
+  return MakeScript({MakeGraphic(0x11, 4, 3, [](int x, int y) { return 1 + x + y; }),
+                     MakeGraphic(0x22, 2, 2, [](int, int) { return 101; })},
+                    palette);
+}
+
+TEST_F(EditorTest, NewColoursTakeSlotsInReadingOrderOnce) {
+  OpenBytes("m.GUI", ScriptWith(RoomyPalette()));
+  ASSERT_EQ(state.PaletteTop, 100);
+  const auto entries = state.PaletteEntries;
+  const auto loaded = state.LoadedPalette;
+  const std::string colour_label = form.lblPLTNumColor->Caption();
+  backend.ClearLogs();
+
+  LoadPicture(WritePicture("p.bmp", MakePicture({{kRed, kGreen, kRed}, {Grey(5), kBlue, kGreen}})));
+
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(state.PaletteTop, 103);
+  EXPECT_EQ(state.DisplayPalette[100], kRed);
+  EXPECT_EQ(state.DisplayPalette[101], kGreen);
+  EXPECT_EQ(state.DisplayPalette[102], kBlue);
+  EXPECT_EQ(state.DisplayPalette[103], Grey(100));
+  EXPECT_EQ(state.Swatches[100]->BrushColour(), kRed);
+  EXPECT_EQ(state.Swatches[100]->Hint(), "000000FF");
+  EXPECT_EQ(state.Swatches[102]->Hint(), "00FF0000");
+  auto want_entries = entries;
+  want_entries[100] = 0xFFFF544C;  // Y 76, Cb 84, Cr 255
+  want_entries[101] = state.PaletteEntries[101];
+  want_entries[102] = 0xFF6BFF1D;  // Y 29, Cb 255, Cr 107
+  EXPECT_EQ(state.PaletteEntries, want_entries);
+  EXPECT_NE(state.PaletteEntries[101], entries[101]);
+  EXPECT_EQ(state.LoadedPalette, loaded);
+  EXPECT_EQ(form.lblPLTNumColor->Caption(), colour_label);
+
+  const TGFX& imported = state.ImportedGraphic;
+  EXPECT_EQ(imported.Width, 3);
+  EXPECT_EQ(imported.Height, 2);
+  EXPECT_EQ(imported.PixelSize, 8u);
+  EXPECT_EQ(imported.Pixels, (Bytes{100, 101, 100, 0, 5, 102, 101, 0}));
+  EXPECT_EQ(imported.ID, 0u);
+  EXPECT_EQ(imported.RowPad, 0);
+}
+
+TEST_F(EditorTest, PictureOfKnownColoursLeavesThePaletteAlone) {
+  OpenBytes("k.GUI", ScriptWith(RoomyPalette()));
+  const auto display = state.DisplayPalette;
+  const auto entries = state.PaletteEntries;
+  std::vector<std::string> hints;
+  for (ui::Shape* s : state.Swatches) hints.push_back(s->Hint());
+
+  LoadPicture(WritePicture("k.bmp", MakePicture({{Grey(0), Grey(99)}, {Grey(100), Grey(42)}})));
+
+  EXPECT_EQ(state.DisplayPalette, display);
+  EXPECT_EQ(state.PaletteEntries, entries);
+  EXPECT_EQ(state.PaletteTop, 100);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(state.Swatches[i]->Hint(), hints[i]);
+  // A colour held by several slots codes as the first of them.
+  EXPECT_EQ(state.ImportedGraphic.Pixels, (Bytes{0, 99, 0, 0, 100, 42, 0, 0}));
+}
+
+TEST_F(EditorTest, FullPaletteComplainsOncePerPictureAndCodesTheRestAsZero) {
+  OpenBytes("f.GUI", ScriptWith(GreyPalette()));
+  ASSERT_EQ(state.PaletteTop, 255);
+  backend.ClearLogs();
+
+  // Red fills slot 255 and so pushes white out of the palette; green finds
+  // it full and ends the merge; white, blue and red are not looked at again.
+  LoadPicture(WritePicture("full.bmp", MakePicture({{kRed, kGreen, Grey(255), kBlue, kRed}})));
+  ASSERT_EQ(backend.Messages().size(), 1u);
+  EXPECT_EQ(backend.Messages()[0].text, "Too much colors for the palette!");
+  EXPECT_EQ(backend.Messages()[0].kind, ui::MsgKind::Error);
+  EXPECT_EQ(backend.Messages()[0].buttons, ui::MsgButtons::Yes);
+  EXPECT_TRUE(backend.ErrorBoxes().empty());
+  EXPECT_EQ(state.PaletteTop, 256);
+  EXPECT_EQ(state.DisplayPalette[255], kRed);
+  EXPECT_EQ(state.ImportedGraphic.Pixels, (Bytes{255, 0, 0, 0, 255, 0, 0, 0}));
+
+  // The next picture complains again, once, however many new colours it has.
+  LoadPicture(WritePicture("full2.bmp", MakePicture({{kGreen, kBlue}, {kGreen, Grey(7)}})));
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>({"Too much colors for the palette!",
+                                                      "Too much colors for the palette!"}));
+  EXPECT_EQ(state.ImportedGraphic.Pixels, (Bytes{0, 0, 0, 0, 0, 7, 0, 0}));
+}
+
+TEST_F(EditorTest, ColourPushedOutOfItsSlotIsNewAgain) {
+  OpenBytes("q.GUI", ScriptWith(RoomyPalette()));
+  const ui::Colour q = ui::Rgb(1, 2, 3);
+  form.mnuChecksharedcolor->SetChecked(false);
+  backend.Select(*form.ListGraphics, 1);
+  backend.QueueColour(q);
+  backend.MouseDown(*state.Swatches[101], ui::kLeft);  // slot 101 alone holds q
+  ASSERT_EQ(state.DisplayPalette[101], q);
+  backend.ClearLogs();
+
+  LoadPicture(WritePicture("q.bmp", MakePicture({{kRed, kGreen, q}})));
+
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(state.DisplayPalette[100], kRed);
+  EXPECT_EQ(state.DisplayPalette[101], kGreen);
+  EXPECT_EQ(state.DisplayPalette[102], q);
+  EXPECT_EQ(state.PaletteTop, 103);
+  EXPECT_EQ(state.ImportedGraphic.Pixels, (Bytes{100, 101, 102, 0}));
+}
+
+TEST_F(EditorTest, BeforeAnyFileBlackIsNeverNew) {
+  struct Case {
+    std::vector<std::vector<ui::Colour>> rows;
+    Bytes pixels;
+    std::int32_t top;
+  };
+  // The first other colour takes slot 0, so black codes as 1, the first slot
+  // still black; an all-black picture codes as 0 and adds nothing.
+  const Case cases[] = {
+      {{{ui::kBlack, ui::kBlack}}, {0, 0, 0, 0}, 0},
+      {{{ui::kBlack, kRed}, {kRed, ui::kBlack}}, {1, 0, 0, 0, 0, 1, 0, 0}, 1},
+  };
+  for (const Case& c : cases) {
+    LoadPicture(WritePicture("b.bmp", MakePicture(c.rows)));
+    EXPECT_EQ(state.ImportedGraphic.Pixels, c.pixels);
+    EXPECT_EQ(state.PaletteTop, c.top);
+    EXPECT_EQ(state.DisplayPalette[1], ui::kBlack);
+  }
+  EXPECT_EQ(state.DisplayPalette[0], kRed);
+  EXPECT_EQ(state.PaletteEntries[0], 0x00FF544Cu);  // alpha of the empty entry kept
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_FALSE(form.cmdGFXReplace->Enabled());  // no list to replace in
+}
+
+// Import a W x H picture of known greys, then replace graphic 0 (4 x 3).
+struct ReplaceCase {
+  const char* name;
+  std::uint16_t width, height;
+  std::optional<ui::MsgAnswer> answer;  // to the size question; none: not asked
+  bool replaces;
+  std::uint32_t stride;
+  std::uint8_t row_pad;
+};
+
+class ReplaceTest : public EditorTest, public ::testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(ReplaceTest, CodesThePictureAndReplacesAsAnswered) {
+  const ReplaceCase& c = GetParam();
+  OpenBytes("r.GUI", ScriptWith(GreyPalette()));
+  const TGFX before = state.Graphics[0];
+  const std::vector<std::string> items = form.ListGraphics->Items();
+  std::vector<std::vector<ui::Colour>> rows(c.height);
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) rows[y].push_back(Grey(200 + x + 10 * y));
+  LoadPicture(WritePicture("r.bmp", MakePicture(rows)));
+
+  const TGFX imported = state.ImportedGraphic;
+  EXPECT_EQ(imported.PixelSize, c.height * c.stride);
+  ASSERT_EQ(imported.Pixels.size(), imported.PixelSize);
+  for (int y = 0; y < c.height; ++y) {
+    for (std::uint32_t x = 0; x < c.stride; ++x) {
+      const std::uint8_t want = x < c.width ? 200 + x + 10 * y : 0;
+      EXPECT_EQ(imported.Pixels[y * c.stride + x], want) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(imported.Encoded, RleEncodePairs(imported.Pixels));
+  EXPECT_EQ(imported.EncodedSize, imported.Encoded.size());
+  EXPECT_EQ(imported.EncodedSize % 4, 0u);
+  Bytes decoded(imported.PixelSize, 0xEE);
+  EXPECT_EQ(RleDecode(imported.Encoded, imported.EncodedSize, decoded), imported.PixelSize);
+  EXPECT_EQ(decoded, imported.Pixels);
+
+  ASSERT_TRUE(form.cmdGFXReplace->Enabled());
+  backend.ClearLogs();
+  if (c.answer) backend.QueueAnswer(*c.answer);
+  backend.Click(*form.cmdGFXReplace);
+
+  ASSERT_EQ(backend.Messages().size(), c.answer ? 1u : 0u);
+  if (c.answer) {
+    EXPECT_EQ(backend.Messages()[0].text, "The graphics has not the same size! Do you want to continue?");
+    EXPECT_EQ(backend.Messages()[0].kind, ui::MsgKind::Warning);
+    EXPECT_EQ(backend.Messages()[0].buttons, ui::MsgButtons::YesNo);
+  }
+  EXPECT_TRUE(backend.ErrorBoxes().empty());
+  const TGFX& g = state.Graphics[0];
+  EXPECT_EQ(g.ID, before.ID);
+  EXPECT_EQ(form.ListGraphics->Items(), items);
+  if (!c.replaces) {
+    EXPECT_EQ(g.Pixels, before.Pixels);
+    EXPECT_EQ(g.Width, before.Width);
+    EXPECT_EQ(g.Height, before.Height);
+    EXPECT_EQ(g.EncodedSize, before.EncodedSize);
+    EXPECT_EQ(form.lblWidth->Caption(), "Width: 4");
+    return;
+  }
+  EXPECT_EQ(g.Width, c.width);
+  EXPECT_EQ(g.Height, c.height);
+  EXPECT_EQ(g.RowPad, c.row_pad);
+  EXPECT_EQ(g.PixelSize, imported.PixelSize);
+  EXPECT_EQ(g.EncodedSize, imported.EncodedSize);
+  EXPECT_EQ(g.Encoded, imported.Encoded);
+  EXPECT_EQ(g.Pixels, imported.Pixels);
+  // Redrawn: the labels and the view follow the new graphic.
+  EXPECT_EQ(form.lblWidth->Caption(), "Width: " + std::to_string(c.width));
+  EXPECT_EQ(form.lblOffset->Caption(), "Offset: " + std::to_string(c.row_pad));
+  EXPECT_EQ(ViewPixel(state.DrawnLeft + 1 + c.width - 1, state.DrawnTop + 1 + c.height - 1),
+            Grey(200 + c.width - 1 + 10 * (c.height - 1)));
+
+  // The graphic holds its own copy: a later import leaves it alone.
+  LoadPicture(WritePicture("other.bmp", MakePicture({{Grey(9)}})));
+  EXPECT_EQ(state.Graphics[0].Pixels, imported.Pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ReplaceTest,
+    ::testing::Values(ReplaceCase{"SameSizeAsksNothing", 4, 3, std::nullopt, true, 4, 0},
+                      ReplaceCase{"Width5", 5, 3, ui::MsgAnswer::Yes, true, 8, 3},
+                      ReplaceCase{"Width6BoxClosedGoesOn", 6, 3, ui::MsgAnswer::Closed, true, 8, 2},
+                      ReplaceCase{"Width7", 7, 3, ui::MsgAnswer::Yes, true, 8, 1},
+                      ReplaceCase{"Width1", 1, 3, ui::MsgAnswer::Yes, true, 4, 3},
+                      ReplaceCase{"OtherWidthNo", 5, 3, ui::MsgAnswer::No, false, 8, 3},
+                      ReplaceCase{"OtherHeightNo", 4, 2, ui::MsgAnswer::No, false, 4, 0}),
+    [](const ::testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EditorTest, ReplaceButtonFollowsTheListAtEachImport) {
+  const std::string picture = WritePicture("e.bmp", MakePicture({{Grey(3)}}));
+  EXPECT_FALSE(form.cmdGFXReplace->Enabled());
+  LoadPicture(picture);
+  EXPECT_FALSE(form.cmdGFXReplace->Enabled());
+
+  OpenBytes("one.GUI", ScriptWith(GreyPalette()));
+  EXPECT_FALSE(form.cmdGFXReplace->Enabled());  // opening alone does not enable it
+  LoadPicture(picture);
+  EXPECT_TRUE(form.cmdGFXReplace->Enabled());
+
+  // Opening other files, even one whose list ends up empty, keeps it.
+  OpenBytes("two.GUI", ScriptWith(RoomyPalette()));
+  EXPECT_TRUE(form.cmdGFXReplace->Enabled());
+  OpenBytes("nographics.GUI", MakeScript({}, GreyPalette()));
+  ASSERT_TRUE(form.ListGraphics->Items().empty());
+  EXPECT_TRUE(form.cmdGFXReplace->Enabled());
+  backend.Click(*form.cmdGFXReplace);  // no selection: nothing happens
+  EXPECT_TRUE(backend.ErrorBoxes().empty());
+}
+
+TEST_F(EditorTest, LoaderErrorsGoToTheErrorBoxAndChangeNothing) {
+  OpenBytes("l.GUI", ScriptWith(RoomyPalette()));
+  LoadPicture(WritePicture("good.bmp", MakePicture({{kRed, Grey(4)}})));
+  temp.Write("photo.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10});
+  Bytes broken = {'B', 'M', 1, 2, 3};
+  temp.Write("broken.bmp", broken);
+  const TGFX imported = state.ImportedGraphic;
+  const auto display = state.DisplayPalette;
+  const auto entries = state.PaletteEntries;
+  const ui::Bitmap shown = form.imgImport->GetPicture().bitmap;
+  backend.ClearLogs();
+
+  struct Case {
+    std::string file;
+    std::string message;  // the error box's text holds this
+  };
+  const Case cases[] = {
+      {"photo.jpg", "Extension de fichier image inconnue (.jpg)"},
+      {"broken.bmp", "Image bitmap incorrecte"},
+      {"absent.bmp", temp / "absent.bmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    LoadPicture(temp / c.file);
+    ASSERT_EQ(backend.ErrorBoxes().size(), 1u);
+    EXPECT_NE(backend.ErrorBoxes()[0].find(c.message), std::string::npos) << backend.ErrorBoxes()[0];
+    EXPECT_EQ(backend.ErrorTitles()[0], "Velmorant Editor");
+    EXPECT_TRUE(backend.Messages().empty());
+    backend.ClearLogs();
+    EXPECT_EQ(state.DisplayPalette, display);
+    EXPECT_EQ(state.PaletteEntries, entries);
+    EXPECT_EQ(state.PaletteTop, 101);
+    EXPECT_EQ(state.ImportedGraphic.Pixels, imported.Pixels);
+    EXPECT_EQ(state.ImportedGraphic.Width, imported.Width);
+    EXPECT_EQ(form.imgImport->GetPicture().bitmap, shown);
+  }
+  // The exact texts of the two that the loader words itself.
+  LoadPicture(temp / "photo.jpg");
+  LoadPicture(temp / "broken.bmp");
+  EXPECT_EQ(backend.ErrorBoxes(), std::vector<std::string>({"Extension de fichier image inconnue (.jpg)",
+                                                            "Image bitmap incorrecte"}));
+}
+
+// The folder command, run before any file is opened or after a firmware image.
+class FolderCommandTest : public EditorTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FolderCommandTest, MergesExactlyTheDotBmpFiles) {
+  const bool opened_first = GetParam();
+  if (opened_first) OpenBytes("fw.bin", MakeFirmware(ScriptWith(RoomyPalette()), true));
+  const std::int32_t top = state.PaletteTop;
+  TempFolder pictures;
+  const auto save = [&](const std::string& name, ui::Colour c) {
+    ui::SaveBitmapToFile(MakePicture({{c, c}}), pictures / name);
+  };
+  save("a.bmp", kRed);
+  save("b.BMP", kGreen);
+  save("c.bmp.txt", Grey(77) + 1);
+  save("d.bmp", kBlue);
+  pictures.Write("e.jpg", Bytes{1, 2, 3});  // never loaded
+  std::filesystem::create_directory(pictures / "x.bmp");
+  backend.ClearLogs();
+
+  backend.QueueFile(pictures / "e.jpg");
+  backend.Choose(*form.GetfromDirectory1);
+
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(state.PaletteTop, top + 2);
+  const auto has = [&](ui::Colour c) {
+    return std::find(state.DisplayPalette.begin(), state.DisplayPalette.end(), c) != state.DisplayPalette.end();
+  };
+  EXPECT_TRUE(has(kRed));
+  EXPECT_TRUE(has(kBlue));
+  EXPECT_FALSE(has(kGreen));
+  EXPECT_FALSE(has(Grey(77) + 1));
+  const ui::Colour last = form.imgImport->GetPicture().bitmap.Pixel(0, 0);
+  EXPECT_TRUE(last == kRed || last == kBlue);
+  EXPECT_EQ(state.ImportedGraphic.PixelSize, 0u);  // no graphic is coded
+  EXPECT_FALSE(form.cmdGFXReplace->Enabled());
+
+  if (opened_first) {
+    EXPECT_EQ(state.WorkFolder, temp.Path());
+    EXPECT_EQ(state.ScriptFolder, "Velmorant/");
+    EXPECT_EQ(state.ResourceFolder, "Ressource/");
+  } else {
+    EXPECT_EQ(state.WorkFolder, pictures.Path());
+    EXPECT_EQ(state.ScriptFolder, "");
+    EXPECT_EQ(state.ResourceFolder, "");
+    // Opening a file later sets the work folder but brings no level back.
+    OpenBytes("fw.bin", MakeFirmware(ScriptWith(RoomyPalette()), true));
+    EXPECT_EQ(state.WorkFolder, temp.Path());
+    EXPECT_EQ(state.ScriptFolder, "");
+    EXPECT_EQ(state.ResourceFolder, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, FolderCommandTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("AfterAnOpen") : std::string("BeforeAnyOpen");
+                         });
+
+}  // namespace
+}  // namespace velmorant::testing
