@@ -78,6 +78,7 @@ void ShowPreview(QLabel* preview, const QString& path) {
 // A label beside the file list that shows the picture under the cursor.
 void AddPreview(QFileDialog& dialog) {
   auto* preview = new QLabel(&dialog);
+  preview->setObjectName("picturePreview");
   preview->setFixedSize(kPreviewSide, kPreviewSide);
   preview->setAlignment(Qt::AlignCenter);
   preview->setFrameShape(QFrame::StyledPanel);
