@@ -185,7 +185,8 @@ TEST_P(PixelPressTest, EditsTheFirstQualifyingSwatchInIndexOrder) {
   const PixelCase& c = GetParam();
   PaletteEntries palette = GreyPalette();
   palette[60] = palette[50];
-  TTGFX graphics = {MakeGraphic(1, 4, 1, [&](int x, int) { return std::uint8_t(x == 3 ? c.last : (x == 0 ? 50 : x == 1 ? 60 : 7)); })};
+  const std::uint8_t shown[4] = {50, 60, 7, c.last};
+  TTGFX graphics = {MakeGraphic(1, 4, 1, [&](int x, int) { return shown[x]; })};
   std::vector<std::uint8_t> other = c.shared;
   other.push_back(8);
   graphics.push_back(MakeGraphic(2, static_cast<std::uint16_t>(other.size()), 1, [&](int x, int) { return other[x]; }));

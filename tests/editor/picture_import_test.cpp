@@ -304,6 +304,15 @@ TEST_F(EditorTest, LoaderErrorsGoToTheErrorBoxAndChangeNothing) {
   LoadPicture(temp / "broken.bmp");
   EXPECT_EQ(backend.ErrorBoxes(), std::vector<std::string>({"Extension de fichier image inconnue (.jpg)",
                                                             "Image bitmap incorrecte"}));
+  backend.ClearLogs();
+
+  // A metafile loads and shows, but has no pixels to read.
+  temp.Write("drawing.wmf", Bytes{0xD7, 0xCD, 0xC6, 0x9A});
+  LoadPicture(temp / "drawing.wmf");
+  EXPECT_EQ(backend.ErrorBoxes(), std::vector<std::string>{ui::kNotABitmapMessage});
+  EXPECT_EQ(form.imgImport->GetPicture().kind, ui::PictureKind::Metafile);
+  EXPECT_EQ(state.DisplayPalette, display);
+  EXPECT_EQ(state.ImportedGraphic.Pixels, imported.Pixels);
 }
 
 // The folder command, run before any file is opened or after a firmware image.
