@@ -24,6 +24,7 @@ constexpr int kAllocationLimitMb = 256;
 constexpr const char* kBadBitmap = "Image bitmap incorrecte";
 constexpr const char* kBadIcon = "Icône incorrecte";
 constexpr const char* kTooLarge = "L'image est trop grande (plus de 65535 pixels de large ou de haut).";
+constexpr const char* kTooMuchMemory = "L'image est trop grande pour être chargée (plus de 256 Mo en mémoire).";
 
 // The extension as the user wrote it, without its dot; empty when the file
 // name has no dot.
@@ -46,6 +47,12 @@ std::uint32_t LE(const Bytes& b, std::size_t at, int size) {
 }
 
 bool TooLarge(std::int64_t width, std::int64_t height) { return width > kMaxSide || height > kMaxSide; }
+
+// Every pixel ends as 4 bytes, whatever the file's depth: refuse before
+// decoding what would not fit (Qt's own limit would only say "damaged").
+bool TooMuchMemory(std::int64_t width, std::int64_t height) {
+  return width * height * 4 > (std::int64_t{kAllocationLimitMb} << 20);
+}
 
 // Checks what Qt's reader lets pass: a bitmap whose pixel rows stop before
 // the header says they end (Qt would fill the rest with garbage), and sizes
@@ -89,6 +96,7 @@ Bitmap Decode(const Bytes& bytes, const char* format, const char* bad_message) {
   QImageReader reader(&buffer, format);
   const QSize size = reader.size();
   if (size.isValid() && TooLarge(size.width(), size.height())) throw std::runtime_error(kTooLarge);
+  if (size.isValid() && TooMuchMemory(size.width(), size.height())) throw std::runtime_error(kTooMuchMemory);
   QImage image;
   if (!reader.read(&image) || image.isNull()) throw std::runtime_error(bad_message);
   if (TooLarge(image.width(), image.height())) throw std::runtime_error(kTooLarge);

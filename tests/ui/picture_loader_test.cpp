@@ -54,6 +54,17 @@ Bytes ClaimingSize(std::int32_t width, std::int32_t height) {
   return bytes;
 }
 
+// A run-length coded header has no fixed length to check against the file.
+Bytes CodedClaimingSize(std::int32_t width, std::int32_t height) {
+  Bytes bytes = ClaimingSize(width, height);
+  bytes[28] = 8;
+  PutLE32(bytes, 30, 1);  // BI_RLE8
+  bytes.insert(bytes.end(), 1024, 0);  // palette
+  PutLE32(bytes, 10, 54 + 1024);
+  for (std::uint8_t b : {0, 1}) bytes.push_back(b);  // end of bitmap
+  return bytes;
+}
+
 Bytes QtEncoded(const QImage& image, const char* format) {
   QByteArray data;
   QBuffer buffer(&data);
@@ -144,6 +155,8 @@ TEST_F(PictureLoaderTest, ErrorTable) {
       {"high.bmp", ClaimingSize(1, 70000), too_large},
       {"high-top-down.bmp", ClaimingSize(1, -70000), too_large},
       {"zero.bmp", ClaimingSize(0, 1), "Image bitmap incorrecte"},
+      {"huge-coded.bmp", CodedClaimingSize(9000, 9000),
+       "L'image est trop grande pour être chargée (plus de 256 Mo en mémoire)."},
       {"broken.ico", Bytes{0, 0, 1, 0, 9, 9}, "Icône incorrecte"},
       {"missing.bmp", std::nullopt,
        "Impossible d'ouvrir le fichier \"" + dir / "missing.bmp" + "\". No such file or directory"},

@@ -500,6 +500,20 @@ TEST_F(QtBackendTest, ProcessMessagesRunsWaitingEventsAndScreenshotsAreSaved) {
   EXPECT_EQ(shot.size(), backend.WindowOf(form)->size());
 }
 
+TEST_F(QtBackendTest, RunShowsTheMainFormUntilItIsClosed) {
+  int shows = 0;
+  bool visible_while_running = false;
+  form.OnShow = [&] { ++shows; };
+  QTimer::singleShot(0, [&] {
+    visible_while_running = backend.WindowOf(form)->isVisible();
+    backend.Close(form);
+  });
+  EXPECT_EQ(app.Run(form), 0);
+  EXPECT_EQ(shows, 1);
+  EXPECT_TRUE(visible_while_running);
+  EXPECT_EQ(backend.WindowOf(form)->pos(), QPoint(30, 40));
+}
+
 TEST(QtBackendLifetimeTest, EitherSideMayGoFirst) {
   auto form = std::make_unique<Form>("f", "f");
   auto& label = form->Add<Label>("l");
