@@ -8,10 +8,14 @@
 namespace ui {
 
 class Form;
+class Application;
 
 // What a windowing backend provides to the application object.
 class Backend : public Dialogs {
  public:
+  // The application whose Dispatch runs the user's events; the application
+  // object registers itself when it is created.
+  virtual void SetApplication(Application*) {}
   // Runs the events that are waiting, then returns.
   virtual void ProcessMessages() = 0;
   // The default error box: an error that a handler did not handle.
@@ -25,7 +29,10 @@ class Backend : public Dialogs {
 
 class Application {
  public:
-  explicit Application(Backend& backend) : backend_(backend) {}
+  explicit Application(Backend& backend) : backend_(backend) { backend_.SetApplication(this); }
+  ~Application() { backend_.SetApplication(nullptr); }
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
 
   const std::string& Title() const { return title_; }
   void SetTitle(std::string title) { title_ = std::move(title); }

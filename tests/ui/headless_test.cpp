@@ -16,7 +16,6 @@ class HeadlessTest : public ::testing::Test {
  protected:
   HeadlessTest() {
     app.SetTitle("Velmorant Editor");
-    backend.SetApplication(&app);
   }
   HeadlessBackend backend;
   Application app{backend};

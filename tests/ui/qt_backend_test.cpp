@@ -73,7 +73,6 @@ class QtBackendTest : public ::testing::Test {
  protected:
   QtBackendTest() {
     app.SetTitle("Velmorant Editor");
-    backend.SetApplication(&app);
     backend.error_box_hook = [this](const std::string& title, const std::string& text) {
       errors.push_back(title + ": " + text);
     };

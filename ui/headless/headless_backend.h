@@ -32,7 +32,7 @@ class HeadlessBackend : public Backend {
   // An event that arrives while a handler runs; ProcessMessages runs it
   // through the application's dispatch (so re-entry can be tested).
   void QueueEvent(std::function<void()> event);
-  void SetApplication(Application* app) { app_ = app; }
+  void SetApplication(Application* app) override { app_ = app; }
 
   // --- what was shown ---
   const std::vector<MessageRecord>& Messages() const { return messages_; }

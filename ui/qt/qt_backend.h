@@ -31,8 +31,8 @@ class QtBackend : public Backend {
   QtBackend& operator=(const QtBackend&) = delete;
 
   // The application whose Dispatch runs the user's events (and whose title
-  // the message boxes carry).
-  void SetApplication(Application* app) { app_ = app; }
+  // the message boxes carry); set by the application object itself.
+  void SetApplication(Application* app) override { app_ = app; }
 
   // Backend
   std::optional<std::string> OpenFile(const FileDialogOptions& options) override;
