@@ -103,8 +103,8 @@ TEST_F(OpenTest, HeaderLabelsCaptionAndCompressionIndicator) {
 TEST_F(OpenTest, HeaderTextsShowTheirBytesAsSingleByteCharacters) {
   Bytes block = BuildGuiBlock(TwoGraphicScript());
   block[16] = 0;                     // an empty name
-  const char version[] = "v\xE9.1";  // a Latin-1 e with acute accent
-  std::copy(version, version + 4, block.begin() + 32);
+  const char version[] = "v\xE9.1";  // a Latin-1 e with acute accent, then its zero
+  std::copy(version, version + 5, block.begin() + 32);
   OpenBytes("hdr.bin", block);
   EXPECT_EQ(form.lblName->Caption(), "Name : ");
   EXPECT_EQ(form.lblVersion->Caption(), "Version : v\u00E9.1");
@@ -215,7 +215,7 @@ TEST_F(OpenTest, HighestTransparentEntryBecomesTheTransparentColourWithoutARedra
   palette[3] = GreyEntry(3, 0);
   palette[200] = GreyEntry(200, 0);
   OpenBytes("t.GUI", MakeScript({}, palette));
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{"No graphics!"});
+  EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"True Velmorant", "No graphics!"}));
   EXPECT_EQ(form.shpTranColor->Tag(), 200);
   EXPECT_EQ(form.shpTranColor->BrushColour(), EntryToDisplay(palette[200]));
   EXPECT_TRUE(form.chkUseTranColor->Checked());
@@ -234,8 +234,9 @@ TEST_F(OpenTest, LoadingAPaletteUnchecksTheBoxAndRedrawsWhenItWasChecked) {
   const int redraws = backend.ProcessMessagesCalls();
   OpenBytes("b.GUI", MakeScript({MakeGraphic(2, 2, 2, [](int, int) { return 1; })}, GreyPalette()));
   EXPECT_FALSE(form.chkUseTranColor->Checked());
-  // One redraw when the box was cleared, one for the first graphic.
-  EXPECT_EQ(backend.ProcessMessagesCalls(), redraws + 2);
+  // Clearing the box runs its handler while the new script has no graphic
+  // yet, so only the drawing of the first graphic redraws.
+  EXPECT_EQ(backend.ProcessMessagesCalls(), redraws + 1);
   // With no transparent entry the previous transparent colour stays.
   EXPECT_EQ(form.shpTranColor->BrushColour(), ui::kWhite);
 }

@@ -26,8 +26,8 @@ TEST_F(ViewerTest, GraphicIsCentredWithHalvesRoundedToEven) {
     EXPECT_EQ(state.DrawnWidth, c.width);
     EXPECT_EQ(state.DrawnHeight, c.height);
     // Pixel (x, y) of the graphic lands at (x + left + 1, y + top + 1).
-    const int x = std::max(0, -c.left - 1) + 2;
-    const int y = std::max(0, -c.top - 1) + 3;
+    const int x = std::min(c.width - 1, std::max(0, -c.left - 1) + 2);
+    const int y = std::min(c.height - 1, std::max(0, -c.top - 1) + 3);
     EXPECT_EQ(ViewPixel(x + c.left + 1, y + c.top + 1), Grey(1 + (x + y) % 7));
   }
 }
