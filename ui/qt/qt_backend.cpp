@@ -111,7 +111,7 @@ QWidget* CreateWidget(QtBackend& backend, Control& control, QWidget* container) 
       auto* label = new QLabel(container);
       label->setTextFormat(Qt::PlainText);
       label->setWordWrap(false);
-      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop);
       return label;
     }
     case ControlKind::ListBox: return new QListWidget(container);
