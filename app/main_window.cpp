@@ -88,6 +88,7 @@ void TformVelmorantEditor::BuildControls() {
   shpHide->SetVisible(false);
   lblSameColourInPLT = &Place<ui::Label>(*tsGraphix, "lblSameColourInPLT", {448, 288, 169, 13},
                                          "Same colours in the palette :  0");
+  lblSameColourInPLT->AutoSize = false;
   chkUseTranColor = &Place<ui::CheckBox>(*tsGraphix, "chkUseTranColor", {448, 312, 130, 17},
                                          "Use Tranparent Color :");
   chkUseTranColor->SetEnabled(false);

@@ -218,6 +218,8 @@ class Label : public Control {
   Label(Control* parent, std::string name) : Control(ControlKind::Label, parent, std::move(name)) {}
   bool Bold() const { return bold_; }
   void SetBold(bool on) { bold_ = on; }
+  // A label sizes itself to its caption unless its size is fixed.
+  bool AutoSize = true;
 
  private:
   bool bold_ = false;

@@ -140,7 +140,11 @@ void ControlPeer::ApplyBounds() {
     case ControlKind::Label:
       // The old toolkit's labels size themselves to their text: never cut a
       // caption that has grown longer than the designed width.
-      widget_->setGeometry(b.left, b.top, std::max(b.width, widget_->sizeHint().width()), b.height);
+      widget_->setGeometry(b.left, b.top,
+                           static_cast<const Label*>(control_)->AutoSize
+                               ? std::max(b.width, widget_->sizeHint().width())
+                               : b.width,
+                           b.height);
       break;
     default: widget_->setGeometry(b.left, b.top, b.width, b.height); break;
   }

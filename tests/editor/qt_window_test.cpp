@@ -1,0 +1,119 @@
+// The main window on the Qt backend (offscreen platform): the real widgets at
+// their places with their captions, and a picture of the window written into
+// the build tree to look at.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QWidget>
+
+#include "editor_fixture.h"
+#include "ui/qt/qt_backend.h"
+
+#ifndef VELMORANT_SCREENSHOT_DIR
+#define VELMORANT_SCREENSHOT_DIR "."
+#endif
+
+namespace velmorant::testing {
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    app_ = new QApplication(argc_, argv_);
+  }
+  void TearDown() override { delete app_; }
+
+ private:
+  int argc_ = 1;
+  char name_[24] = "editor_qt_tests";
+  char* argv_[2] = {name_, nullptr};
+  QApplication* app_ = nullptr;
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+class QtWindowTest : public ::testing::Test {
+ protected:
+  QtWindowTest() {
+    app.SetTitle(kApplicationTitle);
+    backend.message_hook = [this](ui::MsgKind, const std::string& text, ui::MsgButtons) {
+      messages.push_back(text);
+      return ui::MsgAnswer::Yes;
+    };
+    backend.error_box_hook = [this](const std::string&, const std::string& text) { messages.push_back(text); };
+    backend.Realize(form.Form());
+    backend.WindowOf(form.Form())->show();
+    QApplication::processEvents();
+  }
+  std::string Screenshot(const std::string& name) {
+    QDir().mkpath(VELMORANT_SCREENSHOT_DIR);
+    const std::string path = std::string(VELMORANT_SCREENSHOT_DIR) + "/" + name;
+    EXPECT_TRUE(backend.SaveScreenshot(form.Form(), path));
+    return path;
+  }
+
+  ui::QtBackend backend;
+  ui::Application app{backend};
+  EditorState state;
+  TformAboutBox about{state};
+  TformVelmorantEditor form{app, state, about};
+  std::vector<std::string> messages;
+};
+
+TEST_F(QtWindowTest, WidgetsStandWhereTheWindowPlacesThem) {
+  EXPECT_EQ(backend.WidgetOf(form.Form())->size(), QSize(721, 469));
+  QWidget* swatch = backend.WidgetOf(*state.Swatches[255]);
+  ASSERT_NE(swatch, nullptr);
+  EXPECT_EQ(swatch->geometry(), QRect(619, 269, 12, 12));
+  for (ui::Control* c : std::initializer_list<ui::Control*>{
+           form.ListGraphics, form.PanelGFX, form.ImageGFX, form.chkUseTranColor, form.shpTranColor,
+           form.cmdGFXReplace, form.lblSameColourInPLT, form.GroupBox3, form.lblName, form.cmdLoadGFX}) {
+    ASSERT_NE(backend.WidgetOf(*c), nullptr) << c->Name();
+    const ui::Rect b = c->Bounds();
+    EXPECT_EQ(backend.WidgetOf(*c)->geometry(), QRect(b.left, b.top, b.width, b.height)) << c->Name();
+  }
+  auto* pages = qobject_cast<QTabWidget*>(backend.WidgetOf(*form.PageControl1));
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(pages->count(), 3);
+  EXPECT_EQ(pages->tabText(0).toStdString(), "المعلومات");
+  EXPECT_EQ(pages->tabText(1).toStdString(), "الجرافيك");
+  EXPECT_EQ(pages->tabText(2).toStdString(), "تعديل");
+  EXPECT_EQ(pages->currentIndex(), 1);
+  const QMenuBar* bar = backend.WindowOf(form.Form())->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->actions().size(), 5);
+  EXPECT_EQ(bar->actions()[0]->text().toStdString(), "&الملف");
+  EXPECT_FALSE(bar->actions()[2]->isEnabled());  // graphics menu
+  EXPECT_EQ(backend.WindowOf(form.Form())->windowTitle().toStdString(), form.Form().Caption());
+  Screenshot("main-window.png");
+}
+
+TEST_F(QtWindowTest, AnOpenedFirmwareShowsItsGraphicAndPalette) {
+  const Bytes script = MakeScript({MakeGraphic(300, 60, 40, [](int x, int y) { return 16 + (x / 6 + y / 5) % 8; })},
+                                  GreyPalette());
+  TempFolder temp;
+  temp.Write("demo.bin", MakeFirmware(script, true));
+  app.Dispatch([&] { form.OpenFile(temp / "demo.bin"); });
+  QApplication::processEvents();
+  EXPECT_TRUE(messages.empty());
+  auto* list = backend.WidgetOf(*form.ListGraphics);
+  ASSERT_NE(list, nullptr);
+  const QImage shot(QString::fromStdString(Screenshot("main-window-demo.png")));
+  ASSERT_FALSE(shot.isNull());
+  // The view's centre shows a grey of the graphic; the grid shows grey 200.
+  const QPoint view = backend.WidgetOf(*form.ImageGFX)->mapTo(backend.WindowOf(form.Form()), QPoint(107, 103));
+  const QColor centre = shot.pixelColor(view * shot.devicePixelRatio());
+  EXPECT_EQ(centre.red(), centre.green());
+  EXPECT_GE(centre.red(), 16);
+  EXPECT_LE(centre.red(), 23);
+  const QPoint cell = backend.WidgetOf(*state.Swatches[200])->mapTo(backend.WindowOf(form.Form()), QPoint(6, 6));
+  EXPECT_EQ(shot.pixelColor(cell * shot.devicePixelRatio()), QColor(200, 200, 200));
+}
+
+}  // namespace
+}  // namespace velmorant::testing
