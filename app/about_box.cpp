@@ -1,6 +1,28 @@
 #include "app/about_box.h"
 
+#include <algorithm>
+
 namespace velmorant {
+namespace {
+
+// Our logo: a small palette grid in the colours of a colour wheel, the kind
+// of picture the program edits.
+ui::Bitmap PaletteLogo(int width, int height, int cell) {
+  ui::Bitmap logo(width, height, 0xF0F0F0);
+  const int columns = width / cell;
+  const int rows = height / cell;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const unsigned hue = static_cast<unsigned>(c * 255 / std::max(1, columns - 1));
+      const unsigned shade = static_cast<unsigned>(255 - r * 160 / std::max(1, rows));
+      const ui::Colour colour = ui::Rgb(hue * shade / 255, (255 - hue) * shade / 255, shade / 2);
+      logo.FillRect(c * cell + 1, r * cell + 1, (c + 1) * cell - 1, (r + 1) * cell - 1, colour);
+    }
+  }
+  return logo;
+}
+
+}  // namespace
 
 TformAboutBox::TformAboutBox(const EditorState& state) : state_(state), form_("formAboutBox", "عن") {
   form_.SetBounds({0, 0, 330, 237});
@@ -14,6 +36,7 @@ TformAboutBox::TformAboutBox(const EditorState& state) : state_(state), form_("f
   ProgramIcon->SetBounds({32, 24, 32, 32});
   ProgramIcon->Stretch = true;
   ProgramIcon->Transparent = true;
+  ProgramIcon->SetPicture({ui::PictureKind::Bitmap, PaletteLogo(32, 32, 8)});
   ProductName = &Panel1->Add<ui::Label>("ProductName");
   ProductName->SetBounds({128, 16, 93, 13});
   ProductName->SetBold(true);
@@ -29,6 +52,8 @@ TformAboutBox::TformAboutBox(const EditorState& state) : state_(state), form_("f
   Image1->Stretch = true;
   Image1->Transparent = true;
   Image1->SetShowHint(true);
+  Image1->SetHint("Velmorant Editor");
+  Image1->SetPicture({ui::PictureKind::Bitmap, PaletteLogo(145, 81, 9)});
   OKButton = &form_.Add<ui::Button>("OKButton");
   OKButton->SetBounds({127, 204, 75, 25});
   OKButton->SetCaption("نعم");
