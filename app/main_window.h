@@ -4,6 +4,7 @@
 // their subsystem (block/, script/, workbench/); this class only gathers them.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/about_box.h"
@@ -41,6 +42,13 @@ class TformVelmorantEditor {
   void mnuCreateGUIfileClick();
   // Insert after its dialog.
   void InsertIntoFile(const std::string& path);
+  // The compile after its test file and question: CompiledScript, deflated
+  // when `compress`, wrapped into CompiledBlock; enables insert and create.
+  void BuildCompiledBlock(bool compress);
+  // Insert without its files: the image with CompiledBlock over its first
+  // GUI block slot. Nothing when the image holds no block, nor (after an
+  // error box) when the block does not fit the slot.
+  std::optional<Bytes> InsertCompiledBlock(Bytes image);
 
   // ---- script/script_loader.cpp ----
   void ParseScript(const Bytes& script);
@@ -145,6 +153,12 @@ class TformVelmorantEditor {
   void BuildMenu();
   void ConnectHandlers();
   void SetStartCaption();
+  // The list's selected graphic, or -1 when none of the loaded ones is.
+  int ShownGraphic() const;
+  // The shared-colour guard of the palette editor: may index change?
+  bool MayChangeColour(int shown, int index);
+  // Asks the colour dialog for swatch index's new colour and applies it.
+  void ChangeSwatchColour(int index);
   ui::MsgAnswer Ask(ui::MsgKind kind, const std::string& text, ui::MsgButtons buttons);
   std::string OutputFolder(const std::string& leaf) const;
 

@@ -27,26 +27,36 @@ bool TformVelmorantEditor::IsColourShared(std::uint32_t current, int index) cons
   return false;
 }
 
-void TformVelmorantEditor::shpHideMouseDown(ui::Shape& swatch, ui::ShiftState shift, int, int) {
-  if (state_.GraphicCount == 0) return;
+int TformVelmorantEditor::ShownGraphic() const {
   const int k = ListGraphics->ItemIndex();
-  if (k < 0 || static_cast<std::size_t>(k) >= std::min<std::size_t>(state_.GraphicCount, state_.Graphics.size()))
-    return;
+  const std::size_t count = std::min<std::size_t>(state_.GraphicCount, state_.Graphics.size());
+  return k >= 0 && static_cast<std::size_t>(k) < count ? k : -1;
+}
+
+bool TformVelmorantEditor::MayChangeColour(int shown, int index) {
+  if (!mnuChecksharedcolor->Checked()) return true;
+  return IsColourShared(static_cast<std::uint32_t>(shown), index) &&
+         Ask(ui::MsgKind::Confirmation, kSharedColourQuestion, ui::MsgButtons::YesNo) == ui::MsgAnswer::Yes;
+}
+
+void TformVelmorantEditor::ChangeSwatchColour(int index) {
+  const std::optional<ui::Colour> chosen =
+      app_.GetDialogs().ChooseColour(state_.Swatches[index]->BrushColour(), true);
+  if (!chosen) return;
+  PaintSwatch(index, *chosen);
+  state_.DisplayPalette[index] = *chosen;
+  DisplayToEntry(index);
+  ListGraphicsClick();
+}
+
+void TformVelmorantEditor::shpHideMouseDown(ui::Shape& swatch, ui::ShiftState shift, int, int) {
+  const int k = ShownGraphic();
+  if (k < 0) return;
   const int t = static_cast<int>(swatch.Tag());
   if (t < 0 || t > 255 || !UsesIndex(state_.Graphics[k], t)) return;
 
   if (shift & ui::kLeft) {
-    if (mnuChecksharedcolor->Checked()) {
-      if (!IsColourShared(static_cast<std::uint32_t>(k), t)) return;
-      if (Ask(ui::MsgKind::Confirmation, kSharedColourQuestion, ui::MsgButtons::YesNo) != ui::MsgAnswer::Yes)
-        return;
-    }
-    const std::optional<ui::Colour> chosen = app_.GetDialogs().ChooseColour(swatch.BrushColour(), true);
-    if (!chosen) return;
-    PaintSwatch(t, *chosen);
-    state_.DisplayPalette[t] = *chosen;
-    DisplayToEntry(t);
-    ListGraphicsClick();
+    if (MayChangeColour(k, t)) ChangeSwatchColour(t);
   } else if (shift & ui::kRight) {
     shpTranColor->SetBrushColour(swatch.BrushColour());
     shpTranColor->SetTag(t);
@@ -54,26 +64,17 @@ void TformVelmorantEditor::shpHideMouseDown(ui::Shape& swatch, ui::ShiftState sh
   }
 }
 
+// Edits the first outlined swatch of the pressed pixel's colour that may be
+// changed; that need not be the index stored in the pixel.
 void TformVelmorantEditor::ImageGFXMouseDown(ui::ShiftState shift, int x, int y) {
-  if (state_.GraphicCount == 0 || !(shift & ui::kLeft)) return;
-  const int k = ListGraphics->ItemIndex();
-  if (k < 0 || static_cast<std::size_t>(k) >= std::min<std::size_t>(state_.GraphicCount, state_.Graphics.size()))
-    return;
+  const int k = ShownGraphic();
+  if (k < 0 || !(shift & ui::kLeft)) return;
   const ui::Colour pressed = ImageGFX->Pixel(x, y);
   for (int i = 0; i < 256; ++i) {
-    ui::Shape& swatch = *state_.Swatches[i];
+    const ui::Shape& swatch = *state_.Swatches[i];
     if (swatch.PenStyleOf() != ui::PenStyle::Solid || swatch.BrushColour() != pressed) continue;
-    if (mnuChecksharedcolor->Checked()) {
-      if (!IsColourShared(static_cast<std::uint32_t>(k), i)) continue;
-      if (Ask(ui::MsgKind::Confirmation, kSharedColourQuestion, ui::MsgButtons::YesNo) != ui::MsgAnswer::Yes)
-        continue;
-    }
-    const std::optional<ui::Colour> chosen = app_.GetDialogs().ChooseColour(swatch.BrushColour(), true);
-    if (!chosen) return;
-    PaintSwatch(i, *chosen);
-    state_.DisplayPalette[i] = *chosen;
-    DisplayToEntry(i);
-    ListGraphicsClick();
+    if (!MayChangeColour(k, i)) continue;
+    ChangeSwatchColour(i);
     return;
   }
 }
