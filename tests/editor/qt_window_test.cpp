@@ -3,6 +3,8 @@
 // the build tree to look at.
 #include <gtest/gtest.h>
 
+#include "qt_test_environment.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
@@ -21,21 +23,6 @@
 namespace velmorant::testing {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    app_ = new QApplication(argc_, argv_);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  int argc_ = 1;
-  char name_[24] = "editor_qt_tests";
-  char* argv_[2] = {name_, nullptr};
-  QApplication* app_ = nullptr;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 class QtWindowTest : public ::testing::Test {
  protected:

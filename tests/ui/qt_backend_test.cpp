@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qt_test_environment.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -35,21 +37,6 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 namespace ui {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    app_ = new QApplication(argc_, argv_);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  int argc_ = 1;
-  char name_[16] = "ui_qt_tests";
-  char* argv_[2] = {name_, nullptr};
-  QApplication* app_ = nullptr;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 // Runs `action` on the modal widget as soon as the modal loop has started.
 template <class Widget>
