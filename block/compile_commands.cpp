@@ -15,6 +15,10 @@ void TformVelmorantEditor::mnuScriptCompileClick() {
   const bool compress =
       state_.WasCompressed ||
       Ask(ui::MsgKind::Confirmation, "Do you want to compress it?", ui::MsgButtons::YesNo) == ui::MsgAnswer::Yes;
+  BuildCompiledBlock(compress);
+}
+
+void TformVelmorantEditor::BuildCompiledBlock(bool compress) {
   const Bytes payload = compress ? Deflate(state_.CompiledScript) : state_.CompiledScript;
   state_.CompiledBlock = BuildGuiBlock(payload);
   mnuScriptInsert->SetEnabled(true);
@@ -31,9 +35,13 @@ void TformVelmorantEditor::InsertIntoFile(const std::string& path) {
   state_.WorkFolder = ui::FolderOf(path);
   const std::string file_name = ui::FileNameOf(path);
   state_.BaseName = file_name.substr(0, file_name.find('.'));
-  Bytes image = ui::ReadWholeFile(path);
+  const std::optional<Bytes> image = InsertCompiledBlock(ui::ReadWholeFile(path));
+  if (image) ui::WriteWholeFile(state_.WorkFolder + state_.BaseName + "_NEW_GUI.bin", *image);
+}
+
+std::optional<Bytes> TformVelmorantEditor::InsertCompiledBlock(Bytes image) {
   const std::size_t at = FindGuiSignature(image);
-  if (at == kNotFound) return;
+  if (at == kNotFound) return std::nullopt;
 
   // Writing a block that overflows its slot, or cutting it to fit, would
   // give a firmware image the device cannot read.
@@ -42,18 +50,18 @@ void TformVelmorantEditor::InsertIntoFile(const std::string& path) {
         "The compiled GUI block is " + std::to_string(state_.CompiledBlock.size()) +
             " bytes long and does not fit the 65536-byte slot of the firmware. Nothing was written.",
         ui::MsgButtons::Yes);
-    return;
+    return std::nullopt;
   }
   if (image.size() - at < kGuiSlotSize) {
     Ask(ui::MsgKind::Error,
         "The GUI block of this firmware has only " + std::to_string(image.size() - at) +
             " bytes up to the end of the file, fewer than its 65536-byte slot. Nothing was written.",
         ui::MsgButtons::Yes);
-    return;
+    return std::nullopt;
   }
   std::copy(state_.CompiledBlock.begin(), state_.CompiledBlock.begin() + kGuiSlotSize,
             image.begin() + static_cast<std::ptrdiff_t>(at));
-  ui::WriteWholeFile(state_.WorkFolder + state_.BaseName + "_NEW_GUI.bin", image);
+  return image;
 }
 
 void TformVelmorantEditor::mnuCreateGUIfileClick() {

@@ -1,0 +1,64 @@
+// velmorant-cli: the editor's open, import, replace, compile, insert and
+// export commands for scripts and batch runs, without a window or a display.
+#include <iostream>
+#include <map>
+
+#include "cli/arguments.h"
+#include "cli/commands.h"
+
+namespace {
+
+using namespace velmorant::cli;
+
+constexpr const char* kUsage =
+    "Usage: velmorant-cli COMMAND [options] FILE...\n"
+    "\n"
+    "Commands:\n"
+    "  info [--json] FILE...          what the editor finds in each FILE (block header, CRC,\n"
+    "                                 palette, graphics, table)\n"
+    "  extract FILE [--out DIR]       the palette picture, every graphic's picture and the script\n"
+    "  rebuild FILE --out OUT [--replace ID=PICTURE.bmp]... [--compress | --no-compress]\n"
+    "                                 replace graphics, compile, and write the new firmware image,\n"
+    "                                 block or script\n"
+    "  verify FILE...                 check CRC, size, inflate, parse, decode and round trip\n"
+    "\n"
+    "  --help      this text (\"velmorant-cli COMMAND --help\" for one command)\n"
+    "  --version   the version\n"
+    "\n"
+    "Exit codes: 0 success, 1 a file or format error or a failed check, 2 a usage error.\n";
+
+int Main(const std::vector<std::string>& args) {
+  if (args.empty()) throw UsageError("no COMMAND given");
+  const std::string& command = args.front();
+  if (command == "--help" || command == "-h") {
+    std::cout << kUsage;
+    return kExitOk;
+  }
+  if (command == "--version") {
+    std::cout << "velmorant-cli " << VELMORANT_VERSION << '\n';
+    return kExitOk;
+  }
+  static const std::map<std::string, int (*)(const Arguments&)> commands = {
+      {"info", RunInfo}, {"extract", RunExtract}, {"rebuild", RunRebuild}, {"verify", RunVerify}};
+  const auto found = commands.find(command);
+  if (found == commands.end()) throw UsageError("unknown command \"" + command + "\"");
+  return found->second(Arguments(args.begin() + 1, args.end()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  try {
+    return Main(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const UsageError& e) {
+    std::cerr << "velmorant-cli: " << e.what() << "\nTry 'velmorant-cli --help'.\n";
+    return kExitUsage;
+  } catch (const std::exception& e) {
+    std::cerr << "error: " << e.what() << '\n';
+    return kExitFailed;
+  } catch (...) {
+    std::cerr << "error: an unexpected failure\n";
+    return kExitFailed;
+  }
+}

@@ -1,0 +1,113 @@
+// extract: the window's three exports, beside FILE or into --out DIR.
+#include <filesystem>
+#include <map>
+
+#include "cli_fixture.h"
+#include "ui/file_system.h"
+
+namespace velmorant::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using Tree = std::map<std::string, Bytes>;
+
+// Every file under `root`, by its path below it.
+Tree FilesUnder(const std::string& root) {
+  Tree tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    tree[fs::relative(entry.path(), root).string()] = ui::ReadWholeFile(entry.path().string());
+  }
+  return tree;
+}
+
+struct ExtractCase {
+  const char* name;
+  std::function<Bytes()> file;
+  std::vector<std::string> expected;  // files beside FILE afterwards
+};
+
+class ExtractLayoutTest : public CliTest, public ::testing::WithParamInterface<ExtractCase> {};
+
+// The tool on one copy of FILE and the window on another write the same
+// files with the same bytes.
+TEST_P(ExtractLayoutTest, WritesWhatTheWindowsExportsWrite) {
+  const ExtractCase& c = GetParam();
+  TempFolder tool;
+  tool.Write("fw_GUI.bin", c.file());
+  const CliRun run = RunCli({"extract", tool / "fw_GUI.bin"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+
+  OpenBytes("fw_GUI.bin", c.file());
+  for (ui::MenuItem* item : {form.mnuPLTExtract, form.mnuGFXExtract, form.ExtractVelmorant}) backend.Choose(*item);
+  ASSERT_TRUE(backend.ErrorBoxes().empty());
+
+  const Tree written = FilesUnder(tool.Path());
+  EXPECT_EQ(written, FilesUnder(temp.Path()));
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : written) names.push_back(name);
+  EXPECT_EQ(names, c.expected);
+  // stdout names every file written, FILE aside.
+  std::vector<std::string> listed = run.OutLines();
+  std::sort(listed.begin(), listed.end());
+  std::vector<std::string> expected_paths;
+  for (const std::string& name : c.expected)
+    if (name != "fw_GUI.bin") expected_paths.push_back(tool / name);
+  std::sort(expected_paths.begin(), expected_paths.end());
+  EXPECT_EQ(listed, expected_paths);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ExtractLayoutTest,
+    ::testing::Values(
+        ExtractCase{"Firmware", [] { return MakeFirmware(SampleScript(), true); },
+                    {"Velmorant/Ressource/Pallete/palette.bmp", "Velmorant/Ressource/Picture/Im_ID_257.bmp",
+                     "Velmorant/Ressource/Picture/Im_ID_514.bmp", "Velmorant/fw.GUI", "fw_GUI.bin"}},
+        ExtractCase{"BareScript", [] { return SampleScript(); },
+                    {"Ressource/Pallete/palette.bmp", "Ressource/Picture/Im_ID_257.bmp",
+                     "Ressource/Picture/Im_ID_514.bmp", "fw.GUI", "fw_GUI.bin"}}),
+    [](const ::testing::TestParamInfo<ExtractCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, OutFolderTakesThePalettePicturesAndScriptWithoutTheUpperLevels) {
+  temp.Write("fw.bin", MakeFirmware(SampleScript(), true));
+  const std::string out = temp / "made/out";
+  const CliRun first = RunCli({"extract", temp / "fw.bin", "--out", out});
+  EXPECT_EQ(first.exit_code, 0) << first.err;
+  const CliRun second = RunCli({"extract", "--out=" + out + "/", temp / "fw.bin"});
+  EXPECT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_THAT(second.out, HasSubstr(out + "/Pallete/palette1.bmp\n"));
+
+  const Tree tree = FilesUnder(out);
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : tree) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Pallete/palette.bmp", "Pallete/palette1.bmp", "Picture/Im_ID_257.bmp",
+                                             "Picture/Im_ID_514.bmp", "fw.GUI"}));
+  // The same pictures and script as beside FILE; nothing beside FILE.
+  EXPECT_EQ(tree.at("fw.GUI"), SampleScript());
+  EXPECT_EQ(tree.at("Pallete/palette.bmp"), tree.at("Pallete/palette1.bmp"));
+  EXPECT_FALSE(temp.Exists("Velmorant"));
+}
+
+TEST_F(CliTest, ExtractFailuresAndWhatIsNotAvailable) {
+  const CliRun missing = RunCli({"extract", temp / "gone.bin"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_THAT(missing.err, HasSubstr("gone.bin"));
+
+  // A palette but no graphics: the palette picture only.
+  temp.Write("pal.GUI", MakeScript({}, GreyPalette()));
+  const CliRun palette_only = RunCli({"extract", temp / "pal.GUI", "--out", temp / "p"});
+  EXPECT_EQ(palette_only.exit_code, 0);
+  EXPECT_EQ(palette_only.out, temp / "p/Pallete/palette.bmp\n");
+  EXPECT_THAT(palette_only.err, HasSubstr("error: No graphics!\n"));
+  EXPECT_THAT(palette_only.err, HasSubstr("note: the graphics not exported: the script has no graphics\n"));
+
+  temp.Write("fw.bin", MakeFirmware(SampleScript(), true));
+  temp.Write("afile", {1});
+  const CliRun not_a_folder = RunCli({"extract", temp / "fw.bin", "--out", temp / "afile"});
+  EXPECT_EQ(not_a_folder.exit_code, 1);
+  EXPECT_THAT(not_a_folder.err, HasSubstr("cannot make the folder"));
+}
+
+}  // namespace
+}  // namespace velmorant::testing
