@@ -1,5 +1,7 @@
 // velmorant-cli: the editor's open, import, replace, compile, insert and
 // export commands for scripts and batch runs, without a window or a display.
+#include <malloc.h>
+
 #include <iostream>
 #include <map>
 
@@ -45,9 +47,19 @@ int Main(const std::vector<std::string>& args) {
   return found->second(Arguments(args.begin() + 1, args.end()));
 }
 
+// Each file is read whole and each window has its bitmaps: buffers of a
+// megabyte or so, made and freed again for every file of a batch. Keeping
+// freed memory in the heap lets the next file reuse pages already mapped,
+// instead of faulting fresh ones in for each file.
+void KeepFreedMemory() {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest that glibc takes
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepFreedMemory();
   std::ios::sync_with_stdio(false);
   try {
     return Main(std::vector<std::string>(argv + 1, argv + argc));

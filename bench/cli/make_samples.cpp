@@ -18,17 +18,27 @@ struct Shape {
   std::uint16_t height;
 };
 
-constexpr Shape kShapes[] = {{176, 32}, {32, 32}, {32, 32}, {32, 32}, {32, 32}, {64, 48},
-                             {64, 48},  {120, 20}, {100, 80}, {48, 48}, {160, 24}, {24, 24}};
+// A dithered full-screen background first, then bars and icons.
+constexpr Shape kShapes[] = {{176, 220}, {176, 32}, {32, 32}, {32, 32}, {32, 32}, {32, 32},
+                             {64, 48},   {64, 48},  {120, 20}, {100, 80}, {48, 48}, {160, 24}};
 
-// Flat background, a filled disc with a two-colour rim, and a band of fine
-// detail: the runs and literals that real screens give.
-std::uint8_t Pixel(int x, int y, const Shape& s, unsigned seed) {
+std::uint8_t Noise(int x, int y, unsigned seed) {
+  return static_cast<std::uint8_t>(((x * 37u + y * 11u + seed) * 2654435761u) >> 26);
+}
+
+// A vertical gradient with dithering: nearly every pixel starts a literal.
+std::uint8_t BackgroundPixel(int x, int y, const Shape& s, unsigned seed) {
+  return static_cast<std::uint8_t>(16 + y * 64 / s.height + Noise(x, y, seed) % 3);
+}
+
+// Flat background, a filled disc with a two-colour rim, and bands of fine
+// detail: the runs and literals that icons give.
+std::uint8_t IconPixel(int x, int y, const Shape& s, unsigned seed) {
   const int dx = 2 * x - s.width;
   const int dy = 2 * y - s.height;
   const int r2 = dx * dx + dy * dy;
   const int radius = std::min(s.width, s.height) - 2;
-  if (y % 16 == 3 && x > 4) return static_cast<std::uint8_t>(((x * 37u + y * 11u + seed) * 2654435761u) >> 26);
+  if (y % 6 == 3 && x > 4) return Noise(x, y, seed);
   if (r2 < (radius - 4) * (radius - 4)) return static_cast<std::uint8_t>(80 + (seed + y / 4) % 40);
   if (r2 < radius * radius) return static_cast<std::uint8_t>(200 + (x + y) % 2);
   return 1;
@@ -38,7 +48,10 @@ Bytes SampleImage(unsigned seed) {
   TTGFX graphics;
   std::uint32_t id = 0x10000;
   for (const Shape& s : kShapes) {
-    graphics.push_back(MakeGraphic(id, s.width, s.height, [&](int x, int y) { return Pixel(x, y, s, seed); }));
+    const bool background = graphics.empty();
+    graphics.push_back(MakeGraphic(id, s.width, s.height, [&](int x, int y) {
+      return background ? BackgroundPixel(x, y, s, seed) : IconPixel(x, y, s, seed);
+    }));
     id += 0x11;
   }
   return MakeFirmware(MakeScript(graphics, GreyPalette(), MakeTable(12)), true, 0x20000, 0x100000);
