@@ -1,5 +1,8 @@
 // The open command: finds the GUI block (or the bare script) in a file, shows
 // the block header and hands the script to the parser.
+#include <stdexcept>
+#include <utility>
+
 #include "app/main_window.h"
 #include "block/gui_block.h"
 #include "block/zlib_stream.h"
@@ -16,6 +19,19 @@ std::string BaseNameOf(const std::string& file_name) {
   return base.substr(0, base.find("_GUI"));
 }
 
+// A bare script is kept as it is: no larger than an unpacked one may be.
+void CheckBareScriptSize(const std::string& path, std::size_t size) {
+  if (size <= kMaxInflatedSize) return;
+  throw std::runtime_error("The script \"" + path + "\" is " + std::to_string(size) +
+                           " bytes long; a script may be at most " + std::to_string(kMaxInflatedSize >> 20) +
+                           " MiB.");
+}
+
+// The script becomes the editor's own without a copy, and the one it replaces
+// is freed now: the parser's first step stores it there, which is then a
+// no-op.
+void HandOver(Bytes& script, Bytes& store) { store = std::move(script); }
+
 }  // namespace
 
 void TformVelmorantEditor::mnuLoadFirmwareClick() {
@@ -27,7 +43,7 @@ void TformVelmorantEditor::mnuLoadFirmwareClick() {
 void TformVelmorantEditor::OpenFile(const std::string& path) {
   state_.WorkFolder = ui::FolderOf(path);
   state_.BaseName = BaseNameOf(ui::FileNameOf(path));
-  const Bytes file = ui::ReadWholeFile(path);
+  Bytes file = ui::ReadWholeFile(path);
 
   const std::size_t at = FindGuiSignature(file);
   if (at == kNotFound) {
@@ -35,9 +51,11 @@ void TformVelmorantEditor::OpenFile(const std::string& path) {
       Ask(ui::MsgKind::Error, "No Velmorant in this file!", ui::MsgButtons::Yes);
       return;
     }
+    CheckBareScriptSize(path, file.size());
     Ask(ui::MsgKind::Information, "True Velmorant", ui::MsgButtons::Yes);
     state_.ScriptFolder.clear();
-    ParseScript(file);
+    HandOver(file, state_.Script);
+    ParseScript(state_.Script);
     return;
   }
   if (at == 0) {
@@ -46,6 +64,7 @@ void TformVelmorantEditor::OpenFile(const std::string& path) {
   }
 
   GuiBlockView block = ReadGuiBlock(file, at);
+  Bytes().swap(file);  // the image is not needed past its block
   lblSize->SetCaption("Size : " + std::to_string(block.size) + " bytes");
   lblName->SetCaption("Name : " + Latin1ToUtf8(block.name));
   lblVersion->SetCaption("Version : " + Latin1ToUtf8(block.version));
@@ -61,7 +80,8 @@ void TformVelmorantEditor::OpenFile(const std::string& path) {
     shpCompressed->SetBrushColour(ui::kGreen);
     state_.WasCompressed = true;
   }
-  ParseScript(block.payload);
+  HandOver(block.payload, state_.Script);
+  ParseScript(state_.Script);
 }
 
 }  // namespace velmorant

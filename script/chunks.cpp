@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "script/rle.h"
 
@@ -33,6 +34,18 @@ std::size_t PixelAllocation(std::uint32_t pixel_size, std::size_t code_bytes) {
   return static_cast<std::size_t>(std::min<std::uint64_t>(pixel_size, most));
 }
 
+// How many of the graphic's coded bytes the script holds after its fixed
+// fields, which lie inside the script.
+std::size_t CodedBytesPresent(const Bytes& script, std::size_t p, std::uint32_t encoded_size) {
+  return std::min<std::size_t>(encoded_size, script.size() - p - kGraphicHeader);
+}
+
+// What reading the graphic at p allocates, counted before doing it.
+std::size_t CostOfGraphicAt(const Bytes& script, std::size_t p) {
+  const std::size_t present = CodedBytesPresent(script, p, ReadLE32(script, p + 16));
+  return kGraphicOverhead + present + PixelAllocation(ReadLE32(script, p + 12), present);
+}
+
 // Reads the graphic whose XFG tag is at p; its fixed fields lie inside the
 // script. Coded bytes cut by the end of the script are kept as far as they go.
 ReadGraphic ReadGraphicAt(const Bytes& script, std::size_t p) {
@@ -44,7 +57,7 @@ ReadGraphic ReadGraphicAt(const Bytes& script, std::size_t p) {
   g.Height = ReadLE16(script, p + 20);
   g.Width = ReadLE16(script, p + 22);
   const std::size_t start = p + kGraphicHeader;
-  const std::size_t present = std::min<std::size_t>(g.EncodedSize, script.size() - start);
+  const std::size_t present = CodedBytesPresent(script, p, g.EncodedSize);
   g.Encoded.assign(script.begin() + start, script.begin() + start + present);
   g.Pixels.assign(PixelAllocation(g.PixelSize, present), 0);
   read.decoded = RleDecode(g.Encoded, g.EncodedSize, g.Pixels);
@@ -75,29 +88,40 @@ std::optional<PaletteEntries> ReadPalette(const Bytes& script) {
   return entries;
 }
 
-std::vector<ReadGraphic> ReadGraphics(const Bytes& script) {
-  std::vector<ReadGraphic> graphics;
+GraphicsScan ScanGraphics(const Bytes& script) {
+  GraphicsScan scan;
+  std::size_t held = 0;  // bytes the graphics read so far allocated
   std::size_t p = FindTag(script, kXfgTag);
-  if (p == kNotFound) return graphics;
+  if (p == kNotFound) return scan;
   while (p + 1 < script.size()) {
     if (!GraphicTagAt(script, p)) {
       p += 4;
       continue;
     }
     if (script.size() - p < kGraphicHeader) break;
-    graphics.push_back(ReadGraphicAt(script, p));
+    const std::size_t cost = CostOfGraphicAt(script, p);
+    if (scan.graphics.size() == kMaxGraphics || cost > kMaxGraphicsBytes - held) {
+      scan.over_limit = true;
+      break;
+    }
+    held += cost;
+    scan.graphics.push_back(ReadGraphicAt(script, p));
     const std::optional<std::size_t> next = NextChunk(script, p);
     if (!next) break;
     p = *next;
   }
-  return graphics;
+  return scan;
 }
+
+std::vector<ReadGraphic> ReadGraphics(const Bytes& script) { return ScanGraphics(script).graphics; }
 
 ScriptContents ReadScript(const Bytes& script) {
   ScriptContents contents;
   contents.palette = ReadPalette(script);
   contents.has_graphic_tag = FindTag(script, kXfgTag) != kNotFound;
-  contents.graphics = ReadGraphics(script);
+  GraphicsScan scan = ScanGraphics(script);
+  contents.graphics = std::move(scan.graphics);
+  contents.graphics_over_limit = scan.over_limit;
   return contents;
 }
 

@@ -29,6 +29,24 @@ struct ReadGraphic {
   }
 };
 
+// What one script may make the editor hold for its graphics. A real script
+// stays far below both: its chunks lie end to end inside a script of at most
+// 64 MiB, and a device's graphics are a few megabytes once decoded. A
+// damaged one can make chunks overlap (a chunk length below 24) and claim
+// pixels for every one of them, so the scan stops at whichever comes first.
+inline constexpr std::size_t kMaxGraphics = 65535;
+inline constexpr std::size_t kMaxGraphicsBytes = std::size_t{64} << 20;
+// What a graphic costs besides its coded and decoded bytes: its record and
+// its list entry.
+inline constexpr std::size_t kGraphicOverhead = 256;
+
+struct GraphicsScan {
+  std::vector<ReadGraphic> graphics;
+  // The scan stopped before a graphic that would pass kMaxGraphics or
+  // kMaxGraphicsBytes; the graphics before it are read.
+  bool over_limit = false;
+};
+
 struct ScriptContents {
   // The 256 entries 12 bytes after the first TLP tag; entries cut off by
   // the end of the script read as 0.
@@ -36,6 +54,7 @@ struct ScriptContents {
   // Empty when the script has no XFG tag at all.
   std::vector<ReadGraphic> graphics;
   bool has_graphic_tag = false;
+  bool graphics_over_limit = false;  // see GraphicsScan
 };
 
 // Reads a script without changing anything: the palette, and every graphic
@@ -45,11 +64,13 @@ struct ScriptContents {
 // coded bytes could not describe that many (127 per 2 coded bytes): then it
 // holds only that many and DecodedOk() is false. The scan stops at a chunk
 // length of 0, at one that takes the position past 32 bits, and at a graphic
-// whose fixed fields are cut off by the end of the script (not listed).
+// whose fixed fields are cut off by the end of the script (not listed), and
+// before the graphic that would pass the limits above.
 ScriptContents ReadScript(const Bytes& script);
 // Only the palette part of ReadScript (what is read before the graphics).
 std::optional<PaletteEntries> ReadPalette(const Bytes& script);
 // Only the graphics part.
+GraphicsScan ScanGraphics(const Bytes& script);
 std::vector<ReadGraphic> ReadGraphics(const Bytes& script);
 
 // The XFG chunk of g, coded with RleEncodeWindow. Sets g.EncodedSize to the

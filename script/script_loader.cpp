@@ -29,6 +29,12 @@ unsigned SameColourPairs(const std::array<std::uint32_t, 256>& colours, std::int
   return pairs;
 }
 
+std::string TooManyGraphicsText(std::uint32_t read) {
+  return "Too many graphics: only the first " + std::to_string(read) +
+         " were read. A script may hold at most " + std::to_string(kMaxGraphics) + " graphics and " +
+         std::to_string(kMaxGraphicsBytes >> 20) + " MiB of graphic data.";
+}
+
 }  // namespace
 
 void TformVelmorantEditor::ParseScript(const Bytes& script) {
@@ -57,15 +63,16 @@ void TformVelmorantEditor::ParseScript(const Bytes& script) {
     lblGFXNum->SetCaption("Graphics : 0 items");
     return;
   }
-  std::vector<ReadGraphic> graphics = ReadGraphics(state_.Script);
-  if (!graphics.empty()) state_.Graphics.clear();
-  for (ReadGraphic& read : graphics) {
+  GraphicsScan scan = ScanGraphics(state_.Script);
+  if (!scan.graphics.empty()) state_.Graphics.clear();
+  for (ReadGraphic& read : scan.graphics) {
     ++state_.GraphicCount;
     const bool ok = read.DecodedOk();
     state_.Graphics.push_back(std::move(read.graphic));
     if (!ok) Ask(ui::MsgKind::Plain, "Erreur de décompression", ui::MsgButtons::Ok);
     ListGraphics->AddItem(ListEntry(state_.GraphicCount, state_.Graphics.back().ID));
   }
+  if (scan.over_limit) Ask(ui::MsgKind::Error, TooManyGraphicsText(state_.GraphicCount), ui::MsgButtons::Yes);
 
   ListGraphics->SetItemIndex(0);
   ListGraphicsClick();

@@ -54,23 +54,36 @@ void OpenCheck(const std::string& path, int fd, std::uint64_t max_size, struct s
   }
 }
 
+// One read(2) into [at, at + room); 0 at the end of the file.
+std::size_t ReadSome(const std::string& path, int fd, std::uint8_t* at, std::size_t room) {
+  for (;;) {
+    const ssize_t got = ::read(fd, at, room);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) throw std::runtime_error("Erreur de lecture du fichier \"" + path + "\". " + Reason(errno));
+  }
+}
+
 // Reads until the end of the file; a file that grows past max_size while
-// being read is refused like one that was too big from the start.
+// being read is refused like one that was too big from the start. The
+// buffer has the size the file had when opened, and the end is found with a
+// small probe, so that reading a file never needs twice its size.
 Bytes ReadAll(const std::string& path, int fd, std::uint64_t max_size, std::size_t expected) {
   Bytes bytes(expected);
   std::size_t filled = 0;
   for (;;) {
-    if (filled == bytes.size()) {
-      if (bytes.size() > max_size) CannotOpen(path, "Le fichier est trop volumineux.");
-      bytes.resize(bytes.size() + 65536);
+    if (filled < bytes.size()) {
+      const std::size_t got = ReadSome(path, fd, bytes.data() + filled, bytes.size() - filled);
+      if (got == 0) break;
+      filled += got;
+      continue;
     }
-    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw std::runtime_error("Erreur de lecture du fichier \"" + path + "\". " + Reason(errno));
+    std::uint8_t probe[4096];
+    const std::size_t got = ReadSome(path, fd, probe, sizeof probe);
     if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
+    if (filled + got > max_size) CannotOpen(path, "Le fichier est trop volumineux.");
+    bytes.insert(bytes.end(), probe, probe + got);
+    filled += got;
   }
-  if (filled > max_size) CannotOpen(path, "Le fichier est trop volumineux.");
   bytes.resize(filled);
   return bytes;
 }

@@ -9,8 +9,13 @@ namespace ui {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// What a command reads whole at most: firmware images hold their GUI block
+// in a 64 KiB slot, so this only keeps a stranger's file from taking more
+// memory than the editor can spare.
+inline constexpr std::uint64_t kMaxReadSize = std::uint64_t{128} << 20;
+
 // Reads the whole file. Refuses files over max_size bytes with a clear error.
-Bytes ReadWholeFile(const std::string& path, std::uint64_t max_size = 256ull << 20);
+Bytes ReadWholeFile(const std::string& path, std::uint64_t max_size = kMaxReadSize);
 
 // Writes the whole file safely: the bytes go to a temporary file in the same
 // folder, are flushed, and then replace the target in one step, so a failed

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdint>
 #include <stdexcept>
+#include <string_view>
 
 #include "ui/file_system.h"
 #include "ui/picture.h"
@@ -19,12 +20,19 @@ namespace ui {
 namespace {
 
 constexpr int kMaxSide = 65535;
-constexpr int kAllocationLimitMb = 256;
+// A picture becomes a graphic of the device, far smaller than this; the
+// bound keeps a tiny compressed file from claiming gigabytes. Its pixels end
+// as 4 bytes each, so Qt may allocate that much for one image and no more.
+constexpr std::int64_t kMaxPixels = std::int64_t{1} << 24;
+constexpr int kAllocationLimitMb = static_cast<int>(kMaxPixels * 4 >> 20);
+// The largest bitmap of kMaxPixels (32 bits a pixel) with room for its
+// headers, palette and a colour profile.
+constexpr std::uint64_t kMaxPictureFile = kMaxPixels * 4 + (std::uint64_t{1} << 20);
 
 constexpr const char* kBadBitmap = "Image bitmap incorrecte";
 constexpr const char* kBadIcon = "Icône incorrecte";
 constexpr const char* kTooLarge = "L'image est trop grande (plus de 65535 pixels de large ou de haut).";
-constexpr const char* kTooMuchMemory = "L'image est trop grande pour être chargée (plus de 256 Mo en mémoire).";
+constexpr const char* kTooMuchMemory = "L'image est trop grande pour être chargée (plus de 16777216 pixels).";
 
 // The extension as the user wrote it, without its dot; empty when the file
 // name has no dot.
@@ -48,11 +56,9 @@ std::uint32_t LE(const Bytes& b, std::size_t at, int size) {
 
 bool TooLarge(std::int64_t width, std::int64_t height) { return width > kMaxSide || height > kMaxSide; }
 
-// Every pixel ends as 4 bytes, whatever the file's depth: refuse before
-// decoding what would not fit (Qt's own limit would only say "damaged").
-bool TooMuchMemory(std::int64_t width, std::int64_t height) {
-  return width * height * 4 > (std::int64_t{kAllocationLimitMb} << 20);
-}
+// Refuse before decoding what would not fit (Qt's own limit would only say
+// "damaged").
+bool TooMuchMemory(std::int64_t width, std::int64_t height) { return width * height > kMaxPixels; }
 
 // Checks what Qt's reader lets pass: a bitmap whose pixel rows stop before
 // the header says they end (Qt would fill the rest with garbage), and sizes
@@ -77,17 +83,30 @@ void CheckBitmapHeader(const Bytes& b) {
   if (b.size() < pixels_at + row_size * rows) throw std::runtime_error(kBadBitmap);
 }
 
-Bitmap ToBitmap(const QImage& image) {
-  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-  Bitmap bitmap(argb.width(), argb.height());
-  for (int y = 0; y < argb.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-    for (int x = 0; x < argb.width(); ++x) bitmap.SetPixel(x, y, Rgb(qRed(row[x]), qGreen(row[x]), qBlue(row[x])));
+// A pixel of an indexed picture that points past its colour table: Qt would
+// quietly show the table's last colour.
+bool IndexBeyondTable(const QImage& image) {
+  if (image.format() != QImage::Format_Indexed8) return false;
+  const int colours = image.colorCount();
+  for (int y = 0; y < image.height(); ++y) {
+    const uchar* row = image.constScanLine(y);
+    if (std::any_of(row, row + image.width(), [colours](uchar i) { return i >= colours; })) return true;
+  }
+  return false;
+}
+
+// Converts in place where Qt can, so that the picture is not held twice.
+Bitmap ToBitmap(QImage image) {
+  image.convertTo(QImage::Format_ARGB32);
+  Bitmap bitmap(image.width(), image.height());
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) bitmap.SetPixel(x, y, Rgb(qRed(row[x]), qGreen(row[x]), qBlue(row[x])));
   }
   return bitmap;
 }
 
-Bitmap Decode(const Bytes& bytes, const char* format, const char* bad_message) {
+QImage Decode(const Bytes& bytes, const char* format, const char* bad_message) {
   QImageReader::setAllocationLimit(kAllocationLimitMb);
   QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                             static_cast<qsizetype>(bytes.size()));
@@ -100,7 +119,15 @@ Bitmap Decode(const Bytes& bytes, const char* format, const char* bad_message) {
   QImage image;
   if (!reader.read(&image) || image.isNull()) throw std::runtime_error(bad_message);
   if (TooLarge(image.width(), image.height())) throw std::runtime_error(kTooLarge);
-  return ToBitmap(image);
+  if (IndexBeyondTable(image)) throw std::runtime_error(bad_message);
+  return image;
+}
+
+// The file's bytes are freed before the conversion, which needs the most.
+QImage DecodeFile(const std::string& path, const char* format, const char* bad_message) {
+  const Bytes bytes = ReadWholeFile(path, kMaxPictureFile);
+  if (std::string_view(format) == "BMP") CheckBitmapHeader(bytes);
+  return Decode(bytes, format, bad_message);
 }
 
 }  // namespace
@@ -108,15 +135,11 @@ Bitmap Decode(const Bytes& bytes, const char* format, const char* bad_message) {
 Picture LoadPictureFile(const std::string& path) {
   const std::string extension = ExtensionOf(path);
   const std::string kind = Lower(extension);
-  if (kind == "bmp") {
-    const Bytes bytes = ReadWholeFile(path);
-    CheckBitmapHeader(bytes);
-    return {PictureKind::Bitmap, Decode(bytes, "BMP", kBadBitmap)};
-  }
-  if (kind == "ico") return {PictureKind::Icon, Decode(ReadWholeFile(path), "ICO", kBadIcon)};
+  if (kind == "bmp") return {PictureKind::Bitmap, ToBitmap(DecodeFile(path, "BMP", kBadBitmap))};
+  if (kind == "ico") return {PictureKind::Icon, ToBitmap(DecodeFile(path, "ICO", kBadIcon))};
   if (kind == "wmf" || kind == "emf") {
     // Nothing here can draw a metafile; the file must still be readable.
-    ReadWholeFile(path);
+    ReadWholeFile(path, kMaxPictureFile);
     return {PictureKind::Metafile, Bitmap()};
   }
   throw std::runtime_error("Extension de fichier image inconnue (." + extension + ")");

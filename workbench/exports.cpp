@@ -1,6 +1,9 @@
 // Writing what the editor holds beside the opened file: the palette as a
 // picture, every graphic as a picture, and the loaded script.
+#include <cstdint>
 #include <initializer_list>
+#include <stdexcept>
+#include <string>
 
 #include "app/main_window.h"
 #include "ui/bmp_file.h"
@@ -34,6 +37,20 @@ std::string FreePaletteName(const std::string& folder) {
   }
 }
 
+// A graphic's picture is as large as its Width and Height say, whatever
+// pixels it holds; a damaged one may claim 65535 x 65535 (16 GB as a
+// picture). No real graphic comes near this bound, under which the picture
+// (4 bytes a pixel) and its file (3) take at most 112 MiB.
+constexpr std::uint64_t kMaxExportedPixels = std::uint64_t{1} << 24;
+
+void CheckExportable(const TGFX& g) {
+  const std::uint64_t pixels = std::uint64_t{g.Width} * g.Height;
+  if (pixels <= kMaxExportedPixels) return;
+  throw std::runtime_error("The graphic " + std::to_string(g.ID) + " is " + std::to_string(g.Width) + " x " +
+                           std::to_string(g.Height) + " pixels, too large to export (at most " +
+                           std::to_string(kMaxExportedPixels) + " pixels).");
+}
+
 }  // namespace
 
 void TformVelmorantEditor::mnuPLTExtractClick() { ExportPaletteBitmap(); }
@@ -61,6 +78,7 @@ void TformVelmorantEditor::mnuGFXExtractClick() {
 
 void TformVelmorantEditor::ExportGraphicBitmap(std::uint32_t index) {
   const TGFX& g = state_.Graphics[index];
+  CheckExportable(g);
   ui::Bitmap picture(g.Width, g.Height);
   const std::size_t row_length = std::size_t{g.Width} + g.RowPad;
   for (std::size_t y = 0; y < g.Height; ++y) {

@@ -28,6 +28,20 @@ struct RedrawGuard {
   ~RedrawGuard() { flag = false; }
 };
 
+// The graphic without its code, which drawing does not need: the copy then
+// costs its pixels only.
+TGFX DrawnCopy(const TGFX& from) {
+  TGFX g;
+  g.EncodedSize = from.EncodedSize;
+  g.Height = from.Height;
+  g.Width = from.Width;
+  g.ID = from.ID;
+  g.Pixels = from.Pixels;
+  g.PixelSize = from.PixelSize;
+  g.RowPad = from.RowPad;
+  return g;
+}
+
 }  // namespace
 
 void TformVelmorantEditor::ListGraphicsClick() {
@@ -39,7 +53,7 @@ void TformVelmorantEditor::ListGraphicsClick() {
     return;
   // A copy: events handled below may replace the table, and this redraw goes
   // on with the graphic it picked.
-  const TGFX g = state_.Graphics[k];
+  const TGFX g = DrawnCopy(state_.Graphics[k]);
   state_.CurrentIndex = static_cast<std::uint32_t>(k);
 
   ui::Bitmap& view = ImageGFX->Canvas();

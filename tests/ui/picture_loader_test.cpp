@@ -156,7 +156,7 @@ TEST_F(PictureLoaderTest, ErrorTable) {
       {"high-top-down.bmp", ClaimingSize(1, -70000), too_large},
       {"zero.bmp", ClaimingSize(0, 1), "Image bitmap incorrecte"},
       {"huge-coded.bmp", CodedClaimingSize(9000, 9000),
-       "L'image est trop grande pour être chargée (plus de 256 Mo en mémoire)."},
+       "L'image est trop grande pour être chargée (plus de 16777216 pixels)."},
       {"broken.ico", Bytes{0, 0, 1, 0, 9, 9}, "Icône incorrecte"},
       {"missing.bmp", std::nullopt,
        "Impossible d'ouvrir le fichier \"" + dir / "missing.bmp" + "\". No such file or directory"},

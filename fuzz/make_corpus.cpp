@@ -1,0 +1,190 @@
+// Writes the seed inputs of the fuzz targets: scripts, blocks and firmware
+// images made with the program's own writers, run-length codes, and small
+// bitmaps of every depth and compression the loader is meant to read.
+// Usage: make_corpus <folder>; it fills <folder>/{open,script,rle,picture}.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "block/gui_block.h"
+#include "block/zlib_stream.h"
+#include "script/bytes.h"
+#include "script/chunks.h"
+#include "script/rle.h"
+#include "ui/bmp_file.h"
+
+using namespace velmorant;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Save(const fs::path& folder, const std::string& name, const Bytes& bytes) {
+  fs::create_directories(folder);
+  std::ofstream out(folder / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TGFX Graphic(std::uint32_t id, std::uint16_t width, std::uint16_t height, std::uint8_t seed) {
+  TGFX g;
+  g.ID = id;
+  g.Width = width;
+  g.Height = height;
+  g.RowPad = RowPadFor(width);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) g.Pixels.push_back(static_cast<std::uint8_t>(x < width / 2 ? seed : seed + y));
+    g.Pixels.insert(g.Pixels.end(), g.RowPad, 0);
+  }
+  g.PixelSize = static_cast<std::uint32_t>(g.Pixels.size());
+  return g;
+}
+
+PaletteEntries Palette() {
+  PaletteEntries entries{};
+  for (std::uint32_t i = 0; i < 256; ++i) entries[i] = (i * 37 % 256) | 0x80u << 8 | (255 - i) << 16 | 0xFFu << 24;
+  entries[3] &= 0x00FFFFFF;  // one transparent entry
+  return entries;
+}
+
+Bytes Table(std::uint16_t rows) {
+  Bytes table(kYtsTag.begin(), kYtsTag.end());
+  Append(table, LE16Bytes(0x0102));
+  Append(table, LE16Bytes(rows));
+  for (std::size_t i = 0; i < 4 + 32u * rows; ++i) table.push_back(static_cast<std::uint8_t>(i * 7));
+  return table;
+}
+
+Bytes Script(TTGFX graphics, const Bytes& table = {}) {
+  const auto count = static_cast<std::uint32_t>(graphics.size());
+  return AssembleScript(graphics, count, Palette(), table);
+}
+
+// The block as the compile command builds it, cut after its payload: the
+// slot's zero fill adds nothing for the fuzzer.
+Bytes Block(const Bytes& payload) {
+  Bytes block = BuildGuiBlock(payload);
+  block.resize(kGuiHeaderSize + payload.size());
+  return block;
+}
+
+Bytes Filler(std::size_t size) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(0x20 + i % 0x50);
+  return bytes;
+}
+
+void WriteScriptsAndBlocks(const fs::path& root) {
+  const Bytes two = Script({Graphic(0x12C, 5, 3, 9), Graphic(0x12D, 4, 2, 200)});
+  const Bytes tabled = Script({Graphic(7, 7, 1, 40)}, Table(2));
+  const Bytes palette_only = Script({});
+  const Bytes wide = Script({Graphic(1, 300, 1, 17)});
+  for (const auto& [name, script] : {std::pair{"two_graphics.GUI", two}, {"table.GUI", tabled},
+                                     {"palette_only.GUI", palette_only}, {"wide.GUI", wide}}) {
+    Save(root / "script", name, script);
+  }
+  Save(root / "open", "bare_script.GUI", two);
+  Save(root / "open", "block_plain.bin", Block(two));
+  Save(root / "open", "block_deflated.bin", Block(Deflate(tabled)));
+  Bytes firmware = Filler(256);
+  Append(firmware, Block(Deflate(two)));
+  Append(firmware, Filler(64));
+  Save(root / "open", "firmware.bin", firmware);
+}
+
+Bytes RleSeed(std::uint16_t pixels, std::uint32_t length, const Bytes& code) {
+  Bytes seed = LE16Bytes(pixels);
+  Append(seed, LE32Bytes(length));
+  Append(seed, code);
+  return seed;
+}
+
+void WriteCodes(const fs::path& root) {
+  Bytes mixed;
+  for (int i = 0; i < 300; ++i) mixed.push_back(static_cast<std::uint8_t>(i < 140 ? 7 : i % 5));
+  const Bytes window = RleEncodeWindow(mixed);
+  const Bytes pairs = RleEncodePairs(mixed);
+  Save(root / "rle", "window.bin", RleSeed(300, static_cast<std::uint32_t>(window.size()), window));
+  Save(root / "rle", "pairs.bin", RleSeed(300, static_cast<std::uint32_t>(pairs.size()), pairs));
+  Save(root / "rle", "overrun.bin", RleSeed(8, 4, {0x7F, 0x01, 0x85, 1, 2, 3}));
+  Save(root / "rle", "empty_controls.bin", RleSeed(65, 3, {0x00, 0x41, 0x42}));
+}
+
+// A bitmap file: headers, colour table and pixel bytes as given.
+Bytes Bmp(std::uint32_t header_size, std::int32_t width, std::int32_t height, std::uint16_t bits,
+          std::uint32_t compression, const std::vector<std::uint32_t>& colours, const Bytes& pixels,
+          const Bytes& masks = {}) {
+  const bool core = header_size == 12;
+  const std::uint32_t entry = core ? 3 : 4;
+  const auto offset = static_cast<std::uint32_t>(14 + header_size + masks.size() + entry * colours.size());
+  Bytes b{'B', 'M'};
+  Append(b, LE32Bytes(offset + static_cast<std::uint32_t>(pixels.size())));
+  Append(b, LE32Bytes(0));
+  Append(b, LE32Bytes(offset));
+  Append(b, LE32Bytes(header_size));
+  if (core) {
+    Append(b, LE16Bytes(static_cast<std::uint16_t>(width)));
+    Append(b, LE16Bytes(static_cast<std::uint16_t>(height)));
+    Append(b, LE16Bytes(1));
+    Append(b, LE16Bytes(bits));
+  } else {
+    Append(b, LE32Bytes(static_cast<std::uint32_t>(width)));
+    Append(b, LE32Bytes(static_cast<std::uint32_t>(height)));
+    Append(b, LE16Bytes(1));
+    Append(b, LE16Bytes(bits));
+    Append(b, LE32Bytes(compression));
+    Append(b, LE32Bytes(static_cast<std::uint32_t>(pixels.size())));
+    Append(b, LE32Bytes(2835));
+    Append(b, LE32Bytes(2835));
+    Append(b, LE32Bytes(static_cast<std::uint32_t>(colours.size())));
+    Append(b, LE32Bytes(0));
+    b.resize(14 + header_size, 0);  // the rest of a V4 or V5 header
+  }
+  Append(b, masks);
+  for (const std::uint32_t c : colours) {
+    const Bytes bgr = LE32Bytes(c);
+    b.insert(b.end(), bgr.begin(), bgr.begin() + entry);
+  }
+  Append(b, pixels);
+  return b;
+}
+
+void WritePictures(const fs::path& root) {
+  const fs::path dir = root / "picture";
+  ui::Bitmap rgb(3, 2);
+  rgb.SetPixel(0, 0, ui::Rgb(255, 0, 0));
+  rgb.SetPixel(1, 1, ui::Rgb(0, 128, 255));
+  Save(dir, "rgb24.bmp", ui::EncodeBmp(rgb));
+  const std::vector<std::uint32_t> four{0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  Save(dir, "mono.bmp", Bmp(40, 8, 2, 1, 0, {0x000000, 0xFFFFFF}, {0xA5, 0, 0, 0, 0x5A, 0, 0, 0}));
+  Save(dir, "indexed4.bmp", Bmp(40, 5, 2, 4, 0, four, {0x01, 0x23, 0x00, 0, 0x32, 0x10, 0x30, 0}));
+  Save(dir, "indexed8.bmp", Bmp(40, 3, 2, 8, 0, four, {0, 1, 2, 0, 3, 2, 1, 0}));
+  Save(dir, "rle8.bmp", Bmp(40, 4, 2, 8, 1, four, {0x04, 0x02, 0x00, 0x00, 0x00, 0x04, 1, 2, 3, 1, 0x00, 0x01}));
+  Save(dir, "rle4.bmp", Bmp(40, 4, 2, 4, 2, four, {0x04, 0x12, 0x00, 0x00, 0x04, 0x33, 0x00, 0x01}));
+  Save(dir, "rgb555.bmp", Bmp(40, 2, 2, 16, 0, {}, {0x1F, 0x00, 0xE0, 0x03, 0x00, 0x7C, 0xFF, 0x7F}));
+  Bytes masks;
+  for (const std::uint32_t m : {0xF800u, 0x07E0u, 0x001Fu}) Append(masks, LE32Bytes(m));
+  Save(dir, "rgb565.bmp", Bmp(40, 2, 2, 16, 3, {}, {0x1F, 0x00, 0xE0, 0x07, 0x00, 0xF8, 0xFF, 0xFF}, masks));
+  const Bytes argb{1, 2, 3, 255, 4, 5, 6, 128, 7, 8, 9, 0, 10, 11, 12, 255};
+  Save(dir, "rgb32.bmp", Bmp(40, 2, 2, 32, 0, {}, argb));
+  Save(dir, "topdown32.bmp", Bmp(40, 2, -2, 32, 0, {}, argb));
+  Save(dir, "v5_32.bmp", Bmp(124, 2, 2, 32, 0, {}, argb));
+  // A core header has no colour count: its table holds 2^bits entries.
+  std::vector<std::uint32_t> sixteen(16);
+  for (std::uint32_t i = 0; i < 16; ++i) sixteen[i] = i * 0x100F01;
+  Save(dir, "core4.bmp", Bmp(12, 3, 2, 4, 0, sixteen, {0x01, 0x20, 0, 0, 0xF3, 0x40, 0, 0}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+    return 2;
+  }
+  const fs::path root = argv[1];
+  WriteScriptsAndBlocks(root);
+  WriteCodes(root);
+  WritePictures(root);
+  return 0;
+}
