@@ -116,8 +116,11 @@ int RunExtract(const Arguments& args) {
   // ones still run.
   const Outcome outcomes[] = {ExportPalette(editor), ExportGraphics(editor), ExportScript(editor)};
   std::cout.flush();
-  const bool failed = std::find(std::begin(outcomes), std::end(outcomes), Outcome::Failed) != std::end(outcomes);
-  return failed ? kExitFailed : kExitOk;
+  const auto count = [&](Outcome o) {
+    return static_cast<std::size_t>(std::count(std::begin(outcomes), std::end(outcomes), o));
+  };
+  if (count(Outcome::Unavailable) == std::size(outcomes)) editor.Say("error", "nothing to export");
+  return count(Outcome::Written) > 0 && count(Outcome::Failed) == 0 ? kExitOk : kExitFailed;
 }
 
 }  // namespace velmorant::cli

@@ -66,6 +66,12 @@ bool Replace(HeadlessEditor& editor, const Replacement& r) {
 
   const int index = *GraphicIndex(editor.State(), r.id);
   backend.Select(*window.ListGraphics, index);
+  // The user's clicks do nothing on a disabled control: say so rather than
+  // write a file without the replacement.
+  if (window.ListGraphics->ItemIndex() != index || !window.cmdGFXReplace->Enabled()) {
+    editor.Say("error", "graphic " + Hex32(r.id) + " cannot be selected for replacing");
+    return false;
+  }
   const TGFX& target = editor.State().Graphics[index];
   const TGFX& imported = editor.State().ImportedGraphic;
   if (target.Width != imported.Width || target.Height != imported.Height) {

@@ -102,6 +102,15 @@ TEST_F(CliTest, ExtractFailuresAndWhatIsNotAvailable) {
   EXPECT_THAT(palette_only.err, HasSubstr("error: No graphics!\n"));
   EXPECT_THAT(palette_only.err, HasSubstr("note: the graphics not exported: the script has no graphics\n"));
 
+  // No palette: the window offers no export at all.
+  Bytes no_palette = SampleScript();
+  no_palette[FindTag(no_palette, kTlpTag) + 3] = 'Q';
+  temp.Write("nopal.GUI", no_palette);
+  const CliRun nothing = RunCli({"extract", temp / "nopal.GUI", "--out", temp / "n"});
+  EXPECT_EQ(nothing.exit_code, 1);
+  EXPECT_EQ(nothing.out, "");
+  EXPECT_THAT(nothing.err, HasSubstr("error: nothing to export\n"));
+
   temp.Write("fw.bin", MakeFirmware(SampleScript(), true));
   temp.Write("afile", {1});
   const CliRun not_a_folder = RunCli({"extract", temp / "fw.bin", "--out", temp / "afile"});
