@@ -161,6 +161,7 @@ void TformVelmorantEditor::ConnectHandlers() {
   shpHide->OnMouseDown = [this](ui::Shape& s, ui::ShiftState shift, int x, int y) {
     shpHideMouseDown(s, shift, x, y);
   };
+  form_.OnDropFile = [this](const std::string& path) { OpenFile(path); };
 }
 
 void TformVelmorantEditor::FormCreate() {

@@ -180,6 +180,9 @@ class Form : public Control {
   void SetFocusedControl(Control* c) { focused_ = c; }
   // Runs each time the form is shown.
   std::function<void()> OnShow;
+  // A file dropped on the form (from a file manager): its path. A form
+  // without this handler takes no drops.
+  std::function<void(const std::string& path)> OnDropFile;
   // Set by the backend's modal loop; a button with a modal result ends it.
   int ModalResult() const { return modal_result_; }
   void SetModalResult(int r) { modal_result_ = r; }

@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -15,11 +16,15 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "ui/qt/qt_peers.h"
@@ -88,6 +93,63 @@ void AddPreview(QFileDialog& dialog) {
   QObject::connect(&dialog, &QFileDialog::currentChanged, preview,
                    [preview](const QString& path) { ShowPreview(preview, path); });
 }
+
+// The one local file of a drag, or nothing: the window opens one file at a
+// time, and a remote address or several files are refused at once.
+std::optional<QString> DroppedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return std::nullopt;
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.first().isLocalFile()) return std::nullopt;
+  return urls.first().toLocalFile();
+}
+
+// Takes files dropped on a form's window to the form's OnDropFile. The drop
+// is answered at once and the handler runs from the event loop afterwards,
+// so that its message boxes do not keep the file manager's drag waiting.
+class DropFilter : public QObject {
+ public:
+  DropFilter(QtBackend& backend, Form& form, QWidget* window) : QObject(window), backend_(backend), form_(form) {
+    window->setAcceptDrops(true);
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (form_.OnDropFile && DroppedFile(drag->mimeData())) {
+          drag->acceptProposedAction();
+        } else {
+          drag->ignore();
+        }
+        return true;
+      }
+      case QEvent::Drop: Drop(*static_cast<QDropEvent*>(event)); return true;
+      default: return false;
+    }
+  }
+
+ private:
+  void Drop(QDropEvent& drop) {
+    const std::optional<QString> file = DroppedFile(drop.mimeData());
+    if (!form_.OnDropFile || !file) {
+      drop.ignore();
+      return;
+    }
+    drop.acceptProposedAction();
+    const std::string path = QFile::encodeName(*file).toStdString();
+    QTimer::singleShot(0, this, [this, path] {
+      backend_.DispatchEvent([this, &path] {
+        if (form_.OnDropFile) form_.OnDropFile(path);
+      });
+    });
+  }
+
+  QtBackend& backend_;
+  Form& form_;
+};
 
 QWidget* CreateWidget(QtBackend& backend, Control& control, QWidget* container) {
   const auto press = [&backend](auto& model) {
@@ -171,6 +233,7 @@ QWidget* QtBackend::BuildWindow(Form& form, bool dialog) {
   windows_[&form] = window;
   widgets_[&form] = client;
 
+  if (!dialog) new DropFilter(*this, form, window);
   auto peer = std::make_unique<ControlPeer>(*this, form, client);
   peer->SetWindow(window);
   BuildChildren(form, client);

@@ -1,0 +1,45 @@
+#!/usr/bin/env python3
+"""The editor's command line: --help and --version answer on standard output
+with status 0, without a display; mistakes go to standard error with a
+non-zero status; no display at all is reported rather than crashing."""
+import os
+import subprocess
+import sys
+
+EDITOR = sys.argv[1]
+NO_DISPLAY = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+OFFSCREEN = dict(NO_DISPLAY, QT_QPA_PLATFORM="offscreen")
+
+# (arguments, environment, status, text expected on stdout, text expected on stderr)
+CASES = [
+    (["--version"], NO_DISPLAY, 0, "velmorant-editor 0.6.0\n", ""),
+    (["-v"], NO_DISPLAY, 0, "velmorant-editor 0.6.0\n", ""),
+    (["--help"], NO_DISPLAY, 0, "[options] [FILE]", ""),
+    (["-h"], NO_DISPLAY, 0, "-v, --version", ""),
+    (["--help"], NO_DISPLAY, 0, "A firmware image (.bin), a GUI block or a script (.GUI) to", ""),
+    ([], NO_DISPLAY, 1, "", "no display to show the window on"),
+    (["--bogus"], OFFSCREEN, 1, "", "Unknown option 'bogus'"),
+    (["a.bin", "b.bin"], OFFSCREEN, 1, "", "give at most one FILE"),
+]
+
+
+def main():
+    failures = 0
+    for args, env, status, out, err in CASES:
+        run = subprocess.run([EDITOR] + args, env=env, capture_output=True, text=True, timeout=30)
+        problems = []
+        if run.returncode != status:
+            problems.append("status %d, expected %d" % (run.returncode, status))
+        if out not in run.stdout or (out.endswith("\n") and run.stdout != out):
+            problems.append("stdout %r lacks %r" % (run.stdout, out))
+        if err not in run.stderr or (status == 0 and run.stderr):
+            problems.append("stderr %r lacks %r" % (run.stderr, err))
+        for problem in problems:
+            print("FAILED velmorant-editor %s: %s" % (" ".join(args), problem))
+        failures += bool(problems)
+    print("%d passed, %d failed" % (len(CASES) - failures, failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,308 @@
+#!/usr/bin/env python3
+"""Starts the built editor with the sample firmware as its argument in a real
+X server (Xvfb), takes a screenshot of the screen with xwd, and checks that
+the window shows the sample's first graphic and its palette.
+
+The expected colours are read from the sample file itself, independently of
+the editor's code: the GUI block, the zlib-compressed script, the palette
+chunk and the run-length code of the first graphic.
+
+Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xwd or xwininfo).
+"""
+import argparse
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+SKIPPED = 77
+WINDOW_TIMEOUT = 60.0  # a build with the sanitizers starts slowly
+# Where the main window puts itself when no window manager moves it.
+WINDOW_LEFT, WINDOW_TOP, WINDOW_WIDTH = 137, 157, 721
+# Places on the graphics tab: the palette grid, its pitch, the view.
+GRID_LEFT, GRID_TOP, GRID_PITCH = 424, 74, 13
+VIEW_LEFT, VIEW_TOP = 201, 73  # the image inside its panel
+PANEL_WIDTH, PANEL_HEIGHT = 217, 209
+
+
+# ---- the sample, read the way the file format describes it ----
+
+def script_of(data):
+    at = data.find(b"\x0e\xf1\x01\x00")
+    size = data[at + 6] * 256 + data[at + 7]
+    payload = data[at + 128:at + 16 + size]
+    return payload if b"\x01TMS" in payload else zlib.decompress(payload)
+
+
+def run_length_decode(code):
+    out = bytearray()
+    i = 0
+    while i < len(code):
+        c = code[i]
+        if c in (0x00, 0x80):
+            i += 1
+        elif c < 0x80:
+            out += bytes([code[i + 1]]) * c
+            i += 2
+        else:
+            out += code[i + 1:i + 1 + c - 0x80]
+            i += 1 + c - 0x80
+    return bytes(out)
+
+
+def display_colour(entry):
+    """The colour the editor shows for a palette entry (Y, Cb, Cr, alpha)."""
+    y, cb, cr = entry & 0xFF, (entry >> 8) & 0xFF, (entry >> 16) & 0xFF
+    red = round(y + (cr - 128) * 1.370705)
+    green = round((y - (cr - 128) * 0.698001) - (cb - 128) * 0.337663)
+    blue = round(y + (cb - 128) * 1.732446)
+    return (red & 0xFF, green & 0xFF, blue & 0xFF)
+
+
+def read_sample(path):
+    script = script_of(open(path, "rb").read())
+    tlp = script.index(b"\x01TLP")
+    entries = struct.unpack_from("<256I", script, tlp + 12)
+    xfg = script.index(b"\x01XFG")
+    _, _, pixel_size, encoded_size, height, width = struct.unpack_from("<IIIIHH", script, xfg + 4)
+    pixels = run_length_decode(script[xfg + 24:xfg + 24 + encoded_size])
+    assert len(pixels) == pixel_size, "the sample's first graphic does not decode"
+    transparent = max(i for i, e in enumerate(entries) if e >> 24 == 0)
+    return {
+        "palette": [display_colour(e) for e in entries],
+        "transparent": transparent,
+        "width": width,
+        "height": height,
+        "pixels": pixels,
+    }
+
+
+# ---- the X server, the window and the screenshot ----
+
+class XServer:
+    """Xvfb on the first display number from 90 on that is free and answers."""
+
+    def __enter__(self):
+        for number in range(90, 190):
+            if os.path.exists("/tmp/.X%d-lock" % number):
+                continue
+            self.display = ":%d" % number
+            self.process = subprocess.Popen(
+                ["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if self.answers():
+                return self
+            stop(self.process)
+        raise RuntimeError("Xvfb did not start on any display from :90 to :189")
+
+    def __exit__(self, *_):
+        stop(self.process)
+
+    def answers(self):
+        deadline = time.monotonic() + 15
+        while self.process.poll() is None and time.monotonic() < deadline:
+            if subprocess.run(["xwininfo", "-root"], env=self.env(), capture_output=True).returncode == 0:
+                return True
+            time.sleep(0.1)
+        return False
+
+    def env(self, extra=None):
+        env = dict(os.environ, DISPLAY=self.display)
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update(extra or {})
+        return env
+
+
+def stop(process):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def find_window(server, title_pattern):
+    """(x, y, width, height) of the mapped window whose title matches, or None."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=server.env(), capture_output=True, text=True,
+                          timeout=10).stdout
+    for line in tree.splitlines():
+        found = re.match(r'\s*(0x[0-9a-f]+) "(.*)":', line)
+        if not found or not re.search(title_pattern, found.group(2)):
+            continue
+        info = subprocess.run(["xwininfo", "-id", found.group(1)], env=server.env(), capture_output=True,
+                              text=True, timeout=10).stdout
+        if "IsViewable" not in info:
+            continue
+        field = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
+        return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"))
+    return None
+
+
+class Screenshot:
+    """The root window, read from xwd's ZPixmap dump."""
+
+    def __init__(self, server):
+        data = subprocess.run(["xwd", "-root", "-silent"], env=server.env(), capture_output=True, check=True,
+                              timeout=20).stdout
+        header = struct.unpack_from(">25I", data, 0)
+        header_size, bits_per_pixel, line = header[0], header[11], header[12]
+        self.width, self.height = header[4], header[5]
+        lsb_first, masks, colours = header[7] == 0, header[14:17], header[19]
+        if bits_per_pixel not in (24, 32):
+            raise RuntimeError("xwd gave %d bits per pixel" % bits_per_pixel)
+        size = bits_per_pixel // 8
+        start = header_size + 12 * colours
+        order = "little" if lsb_first else "big"
+        shifts = [(m & -m).bit_length() - 1 for m in masks]
+        self.rows = []
+        for y in range(self.height):
+            row = data[start + y * line:start + y * line + size * self.width]
+            words = (int.from_bytes(row[i:i + size], order) for i in range(0, len(row), size))
+            self.rows.append([tuple((w & m) >> s for m, s in zip(masks, shifts)) for w in words])
+
+    def pixel(self, x, y):
+        return self.rows[y][x]
+
+    def save_png(self, path, box=None):
+        left, top, width, height = box or (0, 0, self.width, self.height)
+        raw = b"".join(b"\x00" + bytes(c for rgb in self.rows[y][left:left + width] for c in rgb)
+                       for y in range(top, top + height))
+
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+        with open(path, "wb") as out:
+            out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                      + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+# ---- what the screen must show ----
+
+def locate_grid(shot, window, sample):
+    """The screen position of swatch 0's corner, where every swatch shows its colour."""
+    palette = sample["palette"]
+    left, top, width, height = window
+    for y in range(top, min(top + height, shot.height - GRID_PITCH * 16)):
+        for x in range(left, min(left + width, shot.width - GRID_PITCH * 16)):
+            if shot.pixel(x + 5, y + 5) != palette[0]:
+                continue
+            if all(shot.pixel(x + 5 + GRID_PITCH * (i % 16), y + 5 + GRID_PITCH * (i // 16)) == palette[i]
+                   for i in range(256)):
+                return exact_corner(shot, (x, y), sample)
+    return None
+
+
+def exact_corner(shot, near, sample):
+    """The grid's corner from the edges of a swatch without an outline: one of
+    a colour that the graphic shown does not use."""
+    used = set(sample["pixels"])
+    index = max(i for i in range(256) if i not in used)
+    colour = sample["palette"][index]
+    x = near[0] + 5 + GRID_PITCH * (index % 16)
+    y = near[1] + 5 + GRID_PITCH * (index // 16)
+    while shot.pixel(x - 1, y) == colour:
+        x -= 1
+    while shot.pixel(x, y - 1) == colour:
+        y -= 1
+    return x - GRID_PITCH * (index % 16), y - GRID_PITCH * (index // 16)
+
+
+def view_mismatches(shot, grid, sample):
+    """Pixels of the first graphic that the view does not show as it should."""
+    page_x, page_y = grid[0] - GRID_LEFT, grid[1] - GRID_TOP
+    drawn_left = round(PANEL_WIDTH / 2 - sample["width"] / 2)
+    drawn_top = round(PANEL_HEIGHT / 2 - sample["height"] / 2)
+    stride = sample["width"] + (4 - sample["width"] % 4) % 4
+    key = sample["palette"][sample["transparent"]]
+    wrong = []
+    for r in range(sample["height"]):
+        for c in range(sample["width"]):
+            index = sample["pixels"][r * stride + c]
+            at = (page_x + VIEW_LEFT + c + drawn_left + 1, page_y + VIEW_TOP + r + drawn_top + 1)
+            shown = shot.pixel(*at)
+            # The transparent colour is left undrawn: the panel shows through.
+            ok = shown != key if index == sample["transparent"] else shown == sample["palette"][index]
+            if not ok:
+                wrong.append((c, r, index, shown))
+    return wrong
+
+
+def check(shot, window, sample):
+    failures = []
+    if (window[0], window[1]) != (WINDOW_LEFT, WINDOW_TOP) or window[2] != WINDOW_WIDTH:
+        failures.append("window at %s, expected %d x ... at (%d, %d)" % (window, WINDOW_WIDTH, WINDOW_LEFT,
+                                                                          WINDOW_TOP))
+    grid = locate_grid(shot, window, sample)
+    if grid is None:
+        return failures + ["the palette grid with the sample's 256 colours is not on the screen"]
+    wrong = view_mismatches(shot, grid, sample)
+    if wrong:
+        failures.append("%d pixels of the first graphic differ, first ones (x, y, index, shown): %s"
+                        % (len(wrong), wrong[:5]))
+    return failures, grid
+
+
+def run(args):
+    sample = read_sample(args.sample)
+    os.makedirs(args.screenshots, exist_ok=True)
+    with tempfile.TemporaryDirectory() as work:
+        opened = os.path.join(work, os.path.basename(args.sample))
+        shutil.copyfile(args.sample, opened)
+        base = os.path.basename(args.sample).split(".")[0].split("_GUI")[0]
+        title = r"^Velmorant Editor - .* - %s$" % re.escape(base)
+        with XServer() as server:
+            editor = subprocess.Popen([os.path.abspath(args.editor), opened], cwd=work, env=server.env(
+                {"QT_QPA_PLATFORM": "xcb", "XDG_RUNTIME_DIR": work}))
+            try:
+                return watch(server, editor, title, sample, args.screenshots)
+            finally:
+                stop(editor)
+
+
+def watch(server, editor, title, sample, screenshots):
+    """Waits for the window with the opened file's name, then looks at it until it is right or time runs out."""
+    deadline = time.monotonic() + WINDOW_TIMEOUT
+    window, failures = None, ["no window titled like %r appeared" % title]
+    while time.monotonic() < deadline and editor.poll() is None:
+        window = find_window(server, title)
+        if window is not None:
+            time.sleep(0.5)  # let the window paint
+            shot = Screenshot(server)
+            shot.save_png(os.path.join(screenshots, "real-window-screen.png"))
+            shot.save_png(os.path.join(screenshots, "real-window.png"), window)
+            outcome = check(shot, window, sample)
+            failures, grid = (outcome, None) if isinstance(outcome, list) else outcome
+            if not failures:
+                print("window at (%d, %d), %d x %d; palette grid at (%d, %d); first graphic and palette shown"
+                      % (window + grid))
+                return 0
+        time.sleep(0.5)
+    if editor.poll() is not None:
+        failures.append("the editor ended with status %s" % editor.returncode)
+    for failure in failures:
+        print("FAILED: " + failure, file=sys.stderr)
+    return 1
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--editor", required=True, help="the built velmorant-editor")
+    parser.add_argument("--sample", required=True, help="the sample firmware image to open")
+    parser.add_argument("--screenshots", required=True, help="folder for the screenshots")
+    args = parser.parse_args()
+    missing = [tool for tool in ("Xvfb", "xwd", "xwininfo") if shutil.which(tool) is None]
+    if missing:
+        print("skipped: %s not installed (tools/install-deps installs them)" % ", ".join(missing))
+        return SKIPPED
+    return run(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

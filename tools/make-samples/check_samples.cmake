@@ -1,0 +1,26 @@
+# Runs the generator into OUTPUT and compares every file it wrote with the
+# file of the same name under SOURCE.
+file(REMOVE_RECURSE "${OUTPUT}")
+execute_process(COMMAND "${GENERATOR}" "${OUTPUT}" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "velmorant-make-samples failed: ${status}")
+endif()
+file(GLOB_RECURSE written RELATIVE "${OUTPUT}" "${OUTPUT}/*")
+list(LENGTH written count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "the generator wrote nothing into ${OUTPUT}")
+endif()
+set(differ "")
+foreach(name IN LISTS written)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${OUTPUT}/${name}" "${SOURCE}/${name}"
+                  RESULT_VARIABLE same)
+  if(NOT same EQUAL 0)
+    list(APPEND differ "${name}")
+  endif()
+endforeach()
+if(differ)
+  string(REPLACE ";" "\n  " differ "${differ}")
+  message(FATAL_ERROR "These committed files are missing or differ from what velmorant-make-samples writes now "
+                      "(run it with the repository's folder to rewrite them):\n  ${differ}")
+endif()
+message(STATUS "${count} files match their generator")
