@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "app/about_box.h"
@@ -28,12 +29,16 @@ bool HasDisplay() {
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
 }
 
-void DescribeOptions(QCommandLineParser& options) {
-  options.setApplicationDescription("Opens a firmware image, a GUI block or a script, and edits its palette graphics.");
-  options.addHelpOption();
-  options.addVersionOption();
-  options.addPositionalArgument("FILE", "A firmware image (.bin), a GUI block or a script (.GUI) to open.", "[FILE]");
-}
+struct Options {
+  QCommandLineParser parser;
+  QCommandLineOption help = parser.addHelpOption();
+  QCommandLineOption version = parser.addVersionOption();
+  Options() {
+    parser.setApplicationDescription(
+        "Opens a firmware image, a GUI block or a script, and edits its palette graphics.");
+    parser.addPositionalArgument("FILE", "A firmware image (.bin), a GUI block or a script (.GUI) to open.", "[FILE]");
+  }
+};
 
 // Help and version need no window, so they answer where there is no
 // display too.
@@ -48,14 +53,35 @@ bool AsksForHelpOrVersion(int argc, char** argv) {
   return false;
 }
 
+// The exit status when the command line is answered without the window
+// (help, version, a mistake); nothing when the window should start. The
+// program then ends by returning from main, with every object destroyed.
+std::optional<int> Answer(Options& options, const QStringList& arguments) {
+  QCommandLineParser& parser = options.parser;
+  if (!parser.parse(arguments)) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram,
+                 qPrintable(parser.errorText()), kProgram);
+    return 1;
+  }
+  if (parser.isSet(options.help) || parser.isSet("help-all")) {
+    std::fputs(qPrintable(parser.helpText()), stdout);
+    return 0;
+  }
+  if (parser.isSet(options.version)) {
+    std::printf("%s %s\n", kProgram, kVersion);
+    return 0;
+  }
+  if (parser.positionalArguments().size() > 1) {
+    std::fprintf(stderr, "%s: give at most one FILE\nTry '%s --help' for more information.\n", kProgram, kProgram);
+    return 1;
+  }
+  return std::nullopt;
+}
+
 int AnswerHelpOrVersion(int argc, char** argv) {
   QCoreApplication core(argc, argv);
-  QCoreApplication::setApplicationName(kProgram);
-  QCoreApplication::setApplicationVersion(kVersion);
-  QCommandLineParser options;
-  DescribeOptions(options);
-  options.process(core);  // prints the help or the version and ends the program
-  return 0;
+  Options options;
+  return Answer(options, QCoreApplication::arguments()).value_or(0);
 }
 
 // The path as the open dialog gives it: absolute, in the file system's
@@ -82,13 +108,8 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(kDesktopId);
   QApplication::setWindowIcon(QIcon(QString(":/icons/") + kDesktopId + ".png"));
 
-  QCommandLineParser options;
-  DescribeOptions(options);
-  options.process(qt_app);
-  if (options.positionalArguments().size() > 1) {
-    std::fprintf(stderr, "velmorant-editor: give at most one FILE\nTry 'velmorant-editor --help' for more information.\n");
-    return 1;
-  }
+  Options options;
+  if (const std::optional<int> status = Answer(options, QApplication::arguments())) return *status;
 
   ui::QtBackend backend;
   ui::Application app(backend);
@@ -97,8 +118,8 @@ int main(int argc, char** argv) {
   velmorant::TformAboutBox about(state);
   velmorant::TformVelmorantEditor editor(app, state, about);
 
-  if (!options.positionalArguments().isEmpty()) {
-    const std::string path = OpenablePath(options.positionalArguments().first());
+  if (!options.parser.positionalArguments().isEmpty()) {
+    const std::string path = OpenablePath(options.parser.positionalArguments().first());
     QTimer::singleShot(0, [&app, &editor, path] { app.Dispatch([&] { editor.OpenFile(path); }); });
   }
   return app.Run(editor.Form());
