@@ -11,17 +11,20 @@ using namespace velmorant;
 
 namespace {
 
-void CheckGraphics(const ScriptContents& read) {
+void CheckGraphics(const ScriptContents& read, const Bytes& script) {
   fuzz::Require(read.graphics.size() <= kMaxGraphics, "more graphics than the limit");
+  std::size_t code = 0;
   std::size_t held = 0;
   for (const ReadGraphic& r : read.graphics) {
     const TGFX& g = r.graphic;
     fuzz::Require(g.Pixels.size() <= g.PixelSize, "pixels beyond PixelSize");
     fuzz::Require(g.Encoded.size() <= g.EncodedSize, "code beyond EncodedSize");
     fuzz::Require(g.RowPad == RowPadFor(g.Width), "row pad not from the width");
-    held += g.Pixels.size() + g.Encoded.size() + kGraphicOverhead;
+    code += g.Encoded.size();
+    held += g.Pixels.size() + kGraphicOverhead;
   }
-  fuzz::Require(held <= kMaxGraphicsBytes, "graphics hold more than the limit");
+  fuzz::Require(code <= script.size(), "codes longer than the script");
+  fuzz::Require(held <= kMaxGraphicsBytes, "pixels over the limit");
   if (!read.has_graphic_tag) fuzz::Require(read.graphics.empty(), "graphics without a tag");
 }
 
@@ -30,7 +33,7 @@ void CheckGraphics(const ScriptContents& read) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Bytes script = fuzz::ToBytes(data, size);
   const ScriptContents read = ReadScript(script);
-  CheckGraphics(read);
+  CheckGraphics(read, script);
   const Bytes table = CopyTableChunk(script);
   fuzz::Require(table.size() <= script.size(), "table chunk longer than the script");
   return 0;

@@ -40,11 +40,25 @@ std::size_t CodedBytesPresent(const Bytes& script, std::size_t p, std::uint32_t 
   return std::min<std::size_t>(encoded_size, script.size() - p - kGraphicHeader);
 }
 
-// What reading the graphic at p allocates, counted before doing it.
-std::size_t CostOfGraphicAt(const Bytes& script, std::size_t p) {
-  const std::size_t present = CodedBytesPresent(script, p, ReadLE32(script, p + 16));
-  return kGraphicOverhead + present + PixelAllocation(ReadLE32(script, p + 12), present);
-}
+// What the graphics read so far hold, against the bounds of chunks.h.
+struct Held {
+  std::size_t graphics = 0;
+  std::size_t code = 0;
+  std::size_t pixels = 0;  // with the records
+
+  // Takes the graphic at p into account, or says it would pass a bound.
+  bool Take(const Bytes& script, std::size_t p) {
+    const std::size_t code_bytes = CodedBytesPresent(script, p, ReadLE32(script, p + 16));
+    const std::size_t pixel_bytes = kGraphicOverhead + PixelAllocation(ReadLE32(script, p + 12), code_bytes);
+    if (graphics == kMaxGraphics || code_bytes > script.size() - code ||
+        pixel_bytes > kMaxGraphicsBytes - pixels)
+      return false;
+    ++graphics;
+    code += code_bytes;
+    pixels += pixel_bytes;
+    return true;
+  }
+};
 
 // Reads the graphic whose XFG tag is at p; its fixed fields lie inside the
 // script. Coded bytes cut by the end of the script are kept as far as they go.
@@ -90,7 +104,7 @@ std::optional<PaletteEntries> ReadPalette(const Bytes& script) {
 
 GraphicsScan ScanGraphics(const Bytes& script) {
   GraphicsScan scan;
-  std::size_t held = 0;  // bytes the graphics read so far allocated
+  Held held;
   std::size_t p = FindTag(script, kXfgTag);
   if (p == kNotFound) return scan;
   while (p + 1 < script.size()) {
@@ -99,12 +113,10 @@ GraphicsScan ScanGraphics(const Bytes& script) {
       continue;
     }
     if (script.size() - p < kGraphicHeader) break;
-    const std::size_t cost = CostOfGraphicAt(script, p);
-    if (scan.graphics.size() == kMaxGraphics || cost > kMaxGraphicsBytes - held) {
+    if (!held.Take(script, p)) {
       scan.over_limit = true;
       break;
     }
-    held += cost;
     scan.graphics.push_back(ReadGraphicAt(script, p));
     const std::optional<std::size_t> next = NextChunk(script, p);
     if (!next) break;

@@ -30,20 +30,23 @@ struct ReadGraphic {
 };
 
 // What one script may make the editor hold for its graphics. A real script
-// stays far below both: its chunks lie end to end inside a script of at most
-// 64 MiB, and a device's graphics are a few megabytes once decoded. A
-// damaged one can make chunks overlap (a chunk length below 24) and claim
-// pixels for every one of them, so the scan stops at whichever comes first.
+// stays far below these: its chunks lie end to end inside a script of at
+// most 64 MiB, so their codes add up to less than the script, and a device's
+// graphics are a few megabytes once decoded. A damaged one can make chunks
+// overlap (a chunk length below 24), each claiming the code up to the end
+// of the script and pixels for it, so the scan stops before the graphic
+// that would pass any of the three bounds: kMaxGraphics graphics, codes
+// longer than the script, kMaxGraphicsBytes of pixels and records.
 inline constexpr std::size_t kMaxGraphics = 65535;
 inline constexpr std::size_t kMaxGraphicsBytes = std::size_t{64} << 20;
-// What a graphic costs besides its coded and decoded bytes: its record and
-// its list entry.
+// What a graphic costs besides its code and pixels: its record and list
+// entry.
 inline constexpr std::size_t kGraphicOverhead = 256;
 
 struct GraphicsScan {
   std::vector<ReadGraphic> graphics;
-  // The scan stopped before a graphic that would pass kMaxGraphics or
-  // kMaxGraphicsBytes; the graphics before it are read.
+  // The scan stopped before a graphic that would pass one of the bounds
+  // above; the graphics before it are read.
   bool over_limit = false;
 };
 

@@ -31,8 +31,8 @@ unsigned SameColourPairs(const std::array<std::uint32_t, 256>& colours, std::int
 
 std::string TooManyGraphicsText(std::uint32_t read) {
   return "Too many graphics: only the first " + std::to_string(read) +
-         " were read. A script may hold at most " + std::to_string(kMaxGraphics) + " graphics and " +
-         std::to_string(kMaxGraphicsBytes >> 20) + " MiB of graphic data.";
+         " were read. A script may hold at most " + std::to_string(kMaxGraphics) + " graphics, " +
+         std::to_string(kMaxGraphicsBytes >> 20) + " MiB of pixels, and no more code than its own size.";
 }
 
 }  // namespace

@@ -84,14 +84,21 @@ void CheckBitmapHeader(const Bytes& b) {
 }
 
 // A pixel of an indexed picture that points past its colour table: Qt would
-// quietly show the table's last colour.
+// quietly show the table's last colour, or white.
 bool IndexBeyondTable(const QImage& image) {
-  if (image.format() != QImage::Format_Indexed8) return false;
   const int colours = image.colorCount();
-  for (int y = 0; y < image.height(); ++y) {
-    const uchar* row = image.constScanLine(y);
-    if (std::any_of(row, row + image.width(), [colours](uchar i) { return i >= colours; })) return true;
+  if (image.format() == QImage::Format_Indexed8) {
+    for (int y = 0; y < image.height(); ++y) {
+      const uchar* row = image.constScanLine(y);
+      if (std::any_of(row, row + image.width(), [colours](uchar i) { return i >= colours; })) return true;
+    }
+    return false;
   }
+  const bool mono = image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB;
+  if (!mono || colours >= 2) return false;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelIndex(x, y) >= colours) return true;
   return false;
 }
 
