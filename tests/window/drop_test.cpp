@@ -59,7 +59,8 @@ TEST_P(DropOnFormTest, TakesOneLocalFileOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Drags, DropOnFormTest,
     ::testing::Values(DragCase{"OneFile", {QUrl::fromLocalFile("/tmp/some folder/fw_GUI.bin")}, true},
-                      DragCase{"TwoFiles", {QUrl::fromLocalFile("/tmp/a.bin"), QUrl::fromLocalFile("/tmp/b.bin")}, false},
+                      DragCase{
+                          "TwoFiles", {QUrl::fromLocalFile("/tmp/a.bin"), QUrl::fromLocalFile("/tmp/b.bin")}, false},
                       DragCase{"RemoteAddress", {QUrl("https://example.org/fw.bin")}, false},
                       DragCase{"NoFile", {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -88,8 +89,7 @@ class DropOnEditorTest : public ::testing::Test {
     backend.WindowOf(form.Form())->show();
   }
   bool Drop(const std::string& path) {
-    const bool taken =
-        DragAndDrop(backend.WindowOf(form.Form()), {QUrl::fromLocalFile(QString::fromStdString(path))});
+    const bool taken = DragAndDrop(backend.WindowOf(form.Form()), {QUrl::fromLocalFile(QString::fromStdString(path))});
     QApplication::processEvents();
     return taken;
   }
@@ -104,8 +104,8 @@ class DropOnEditorTest : public ::testing::Test {
 };
 
 TEST_F(DropOnEditorTest, ADroppedFirmwareOpensLikeTheOpenCommand) {
-  temp.Write("watch_GUI.bin", MakeFirmware(MakeScript({MakeGraphic(7, 9, 5, [](int x, int) { return x; })},
-                                                      GreyPalette()), true));
+  temp.Write("watch_GUI.bin",
+             MakeFirmware(MakeScript({MakeGraphic(7, 9, 5, [](int x, int) { return x; })}, GreyPalette()), true));
   ASSERT_TRUE(Drop(temp / "watch_GUI.bin"));
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(state.WorkFolder, temp.Path());

@@ -16,9 +16,9 @@ struct Shape {
   const char* colour;  // #rrggbb
 };
 
-constexpr std::array<const char*, 16> kGridColours{
-    "#e8453c", "#f28c28", "#f7c531", "#9ccc3c", "#3fb37f", "#27a9c8", "#3d7be0", "#6a52d9",
-    "#b04fc8", "#e0509a", "#8c5a3c", "#f4f1ea", "#c9ccd3", "#8d93a0", "#565c6b", "#2a2f3b"};
+constexpr std::array<const char*, 16> kGridColours{"#e8453c", "#f28c28", "#f7c531", "#9ccc3c", "#3fb37f", "#27a9c8",
+                                                   "#3d7be0", "#6a52d9", "#b04fc8", "#e0509a", "#8c5a3c", "#f4f1ea",
+                                                   "#c9ccd3", "#8d93a0", "#565c6b", "#2a2f3b"};
 
 // On a 48 x 48 canvas: four pins on each side, the chip, its lighter rim,
 // then a 4 x 4 grid of palette swatches.
@@ -53,8 +53,8 @@ std::string AppIconSvg() {
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\" viewBox=\"0 0 48 48\">\n"
       "  <title>Velmorant Editor</title>\n";
   for (const Shape& s : IconShapes()) {
-    svg += "  <rect x=\"" + Number(s.x) + "\" y=\"" + Number(s.y) + "\" width=\"" + Number(s.width) +
-           "\" height=\"" + Number(s.height) + "\" rx=\"" + Number(s.radius) + "\" fill=\"" + s.colour + "\"/>\n";
+    svg += "  <rect x=\"" + Number(s.x) + "\" y=\"" + Number(s.y) + "\" width=\"" + Number(s.width) + "\" height=\"" +
+           Number(s.height) + "\" rx=\"" + Number(s.radius) + "\" fill=\"" + s.colour + "\"/>\n";
   }
   return svg + "</svg>\n";
 }

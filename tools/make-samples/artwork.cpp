@@ -36,11 +36,19 @@ Region WedgeRight(double cx, double cy, double slope) {
 Region Segment(Point from, Point to) {
   const double h = 1.5;
   if (from.y == to.y) {
-    return Polygon({{from.x, from.y}, {from.x + h, from.y - h}, {to.x - h, to.y - h}, {to.x, to.y},
-                    {to.x - h, to.y + h}, {from.x + h, from.y + h}});
+    return Polygon({{from.x, from.y},
+                    {from.x + h, from.y - h},
+                    {to.x - h, to.y - h},
+                    {to.x, to.y},
+                    {to.x - h, to.y + h},
+                    {from.x + h, from.y + h}});
   }
-  return Polygon({{from.x, from.y}, {from.x + h, from.y + h}, {to.x + h, to.y - h}, {to.x, to.y},
-                  {to.x - h, to.y - h}, {from.x - h, from.y + h}});
+  return Polygon({{from.x, from.y},
+                  {from.x + h, from.y + h},
+                  {to.x + h, to.y - h},
+                  {to.x, to.y},
+                  {to.x - h, to.y - h},
+                  {from.x - h, from.y + h}});
 }
 
 // A slider: a track with its filled part and a round knob.
@@ -181,8 +189,8 @@ Raster Arrow(int width, int height, Pointing pointing) {
   const double h = upright ? width : height;
   const double mid = h / 2;
   const double neck = 1.5 + (h - 3) / 2;
-  std::vector<Point> corners{{1.5, mid},           {neck, 1.5},          {neck, mid - 2.5},   {w - 1.5, mid - 2.5},
-                             {w - 1.5, mid + 2.5}, {neck, mid + 2.5},    {neck, h - 1.5}};
+  std::vector<Point> corners{{1.5, mid},           {neck, 1.5},       {neck, mid - 2.5}, {w - 1.5, mid - 2.5},
+                             {w - 1.5, mid + 2.5}, {neck, mid + 2.5}, {neck, h - 1.5}};
   for (Point& p : corners) {
     if (pointing == Pointing::Right) p = {w - p.x, p.y};
     if (pointing == Pointing::Up) p = {p.y, p.x};
@@ -217,13 +225,13 @@ Raster ColourScale() {
 // Segments a to g, as on a data sheet: a top, b and c right, d bottom,
 // e and f left, g middle.
 Raster Digit(int digit) {
-  static constexpr std::array<const char*, 10> kLit{"abcdef", "bc",    "abdeg",  "abcdg",   "bcfg",
+  static constexpr std::array<const char*, 10> kLit{"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
                                                     "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
   const double left = 2.5, right = 10.5, top = 2.5, middle = 10.5, bottom = 18.5, gap = 0.8;
   const std::array<Region, 7> segments{
-      Segment({left + gap, top}, {right - gap, top}),         Segment({right, top + gap}, {right, middle - gap}),
-      Segment({right, middle + gap}, {right, bottom - gap}),  Segment({left + gap, bottom}, {right - gap, bottom}),
-      Segment({left, middle + gap}, {left, bottom - gap}),    Segment({left, top + gap}, {left, middle - gap}),
+      Segment({left + gap, top}, {right - gap, top}),        Segment({right, top + gap}, {right, middle - gap}),
+      Segment({right, middle + gap}, {right, bottom - gap}), Segment({left + gap, bottom}, {right - gap, bottom}),
+      Segment({left, middle + gap}, {left, bottom - gap}),   Segment({left, top + gap}, {left, middle - gap}),
       Segment({left + gap, middle}, {right - gap, middle})};
   Raster r(13, 21);
   for (const char segment : std::string(kLit[digit])) {

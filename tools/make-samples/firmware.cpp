@@ -114,14 +114,30 @@ void WriteCode(Writer& w, Dice& dice, std::size_t start, std::size_t end) {
 }
 
 void WriteStrings(Writer& w) {
-  static constexpr std::array<std::string_view, 24> kStrings{
-      "Velmorant demo watch",   "Battery low",          "Charging...",        "Battery full",
-      "Settings",               "Volume",               "Brightness",         "Wi-Fi",
-      "Connecting to %s",       "Connected",            "Lock screen",        "Home",
-      "Do not disturb",         "Alarm %02d:%02d",      "Firmware %d.%d.%d",  "Update available",
-      "ERR: flash write failed at 0x%08X",              "ERR: GUI block CRC mismatch",
-      "assert failed: %s:%d",   "gui: block at 0x%05X", "gui: %u graphics, %u colours",
-      "boot: reset cause %02X", "rtc: time not set",    "Hello"};
+  static constexpr std::array<std::string_view, 24> kStrings{"Velmorant demo watch",
+                                                             "Battery low",
+                                                             "Charging...",
+                                                             "Battery full",
+                                                             "Settings",
+                                                             "Volume",
+                                                             "Brightness",
+                                                             "Wi-Fi",
+                                                             "Connecting to %s",
+                                                             "Connected",
+                                                             "Lock screen",
+                                                             "Home",
+                                                             "Do not disturb",
+                                                             "Alarm %02d:%02d",
+                                                             "Firmware %d.%d.%d",
+                                                             "Update available",
+                                                             "ERR: flash write failed at 0x%08X",
+                                                             "ERR: GUI block CRC mismatch",
+                                                             "assert failed: %s:%d",
+                                                             "gui: block at 0x%05X",
+                                                             "gui: %u graphics, %u colours",
+                                                             "boot: reset cause %02X",
+                                                             "rtc: time not set",
+                                                             "Hello"};
   w.Seek(kStringsStart);
   for (std::string_view s : kStrings) {
     w.Text(s);

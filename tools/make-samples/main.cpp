@@ -38,19 +38,19 @@ struct TableRow {
 // The YTS table: where each screen of the device puts which graphic. The
 // editor carries it along unread; its rows are 32 bytes.
 Bytes LayoutTable() {
-  static constexpr TableRow kRows[] = {
-      {1, 8, 4, 0x2004, "status.lock"},      {1, 170, 4, 0x2003, "status.wifi"},
-      {1, 200, 4, 0x2001, "status.battery"}, {1, 96, 60, 0x5030, "clock.digits"},
-      {2, 46, 64, 0x1000, "settings.panel"}, {2, 88, 184, 0x4001, "settings.scale"},
-      {2, 8, 210, 0x3001, "nav.back"},       {2, 216, 210, 0x3002, "nav.next"},
-      {3, 112, 40, 0x3003, "menu.up"},       {3, 112, 200, 0x3004, "menu.down"},
-      {3, 20, 120, 0x2005, "menu.home"},     {3, 60, 120, 0x2006, "menu.settings"}};
+  static constexpr TableRow kRows[] = {{1, 8, 4, 0x2004, "status.lock"},      {1, 170, 4, 0x2003, "status.wifi"},
+                                       {1, 200, 4, 0x2001, "status.battery"}, {1, 96, 60, 0x5030, "clock.digits"},
+                                       {2, 46, 64, 0x1000, "settings.panel"}, {2, 88, 184, 0x4001, "settings.scale"},
+                                       {2, 8, 210, 0x3001, "nav.back"},       {2, 216, 210, 0x3002, "nav.next"},
+                                       {3, 112, 40, 0x3003, "menu.up"},       {3, 112, 200, 0x3004, "menu.down"},
+                                       {3, 20, 120, 0x2005, "menu.home"},     {3, 60, 120, 0x2006, "menu.settings"}};
   Bytes table(velmorant::kYtsTag.begin(), velmorant::kYtsTag.end());
   velmorant::Append(table, velmorant::LE16Bytes(1));
   velmorant::Append(table, velmorant::LE16Bytes(std::size(kRows)));
   velmorant::Append(table, velmorant::LE32Bytes(32));
   for (const TableRow& row : kRows) {
-    for (std::uint16_t v : {row.screen, row.x, row.y, std::uint16_t{0}}) velmorant::Append(table, velmorant::LE16Bytes(v));
+    for (std::uint16_t v : {row.screen, row.x, row.y, std::uint16_t{0}})
+      velmorant::Append(table, velmorant::LE16Bytes(v));
     velmorant::Append(table, velmorant::LE32Bytes(row.graphic));
     Bytes name(20, 0);
     std::copy(row.name, row.name + std::char_traits<char>::length(row.name), name.begin());

@@ -34,7 +34,8 @@ ui::Colour Blend(std::initializer_list<ui::Colour> stops, int i, int n) {
 bool InRamp(const Ramp& ramp, int index) { return index >= ramp.first && index < ramp.first + ramp.count; }
 
 ui::Colour RampDesign(int index) {
-  if (InRamp(kGrey, index)) return Blend({ui::Rgb(52, 56, 66), ui::Rgb(246, 247, 250)}, index - kGrey.first, kGrey.count);
+  if (InRamp(kGrey, index))
+    return Blend({ui::Rgb(52, 56, 66), ui::Rgb(246, 247, 250)}, index - kGrey.first, kGrey.count);
   if (InRamp(kBlue, index))
     return Blend({ui::Rgb(14, 34, 86), ui::Rgb(44, 110, 214), ui::Rgb(178, 214, 255)}, index - kBlue.first,
                  kBlue.count);

@@ -41,7 +41,8 @@ ui::Bitmap Sunset() {
       ui::Colour c = Mix(high_sky, low_sky, band, bands - 1);
       if (!sky) c = Mix(c, ui::Rgb(20, 40, 90), 2, 5);
       const int dx = 2 * x - 60, dy = 2 * y - 30;  // the sun's centre is (30, 15) / 2
-      if (sky && dx * dx + dy * dy <= 100) c = dx * dx + dy * dy <= 36 ? ui::Rgb(255, 250, 214) : ui::Rgb(255, 222, 120);
+      if (sky && dx * dx + dy * dy <= 100)
+        c = dx * dx + dy * dy <= 36 ? ui::Rgb(255, 250, 214) : ui::Rgb(255, 222, 120);
       if (sky && y >= HillTop(x, horizon)) c = ui::Rgb(46, 26, 64);
       picture.SetPixel(x, y, c);
     }
