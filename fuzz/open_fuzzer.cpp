@@ -30,7 +30,14 @@ struct Editor {
 void CheckState(const EditorState& state) {
   fuzz::Require(state.GraphicCount <= state.Graphics.size(), "more graphics counted than held");
   fuzz::Require(state.GraphicCount <= kMaxGraphics, "more graphics than the limit");
-  for (const TGFX& g : state.Graphics) fuzz::Require(g.Pixels.size() <= g.PixelSize, "pixels beyond PixelSize");
+  std::size_t code = 0;
+  for (const TGFX& g : state.Graphics) {
+    fuzz::Require(g.Pixels.size() <= g.PixelSize, "pixels beyond PixelSize");
+    code += g.Encoded.size();
+  }
+  // Graphics kept from an earlier file (when the new one had none) came
+  // from another script.
+  if (state.GraphicCount == state.Graphics.size()) fuzz::Require(code <= state.Script.size(), "codes outgrow the script");
   fuzz::Require(state.Script.size() <= (std::size_t{64} << 20), "script beyond its bound");
 }
 

@@ -477,6 +477,30 @@ TEST(MalformedInputTest, OverlappingChunksShowOneBoxPerDamagedGraphicThenTheLimi
   EXPECT_EQ(form.ListGraphics->Items().size(), state.GraphicCount);
 }
 
+// A graphic may claim 65535 x 65535 pixels and hold four: the view draws
+// what it holds, and the export refuses a picture of 16 GB.
+TEST(MalformedInputTest, HugeGraphicWithFewPixelsIsDrawnButNotExported) {
+  TempFolder temp;
+  ui::HeadlessBackend backend;
+  ui::Application app{backend};
+  app.SetTitle(kApplicationTitle);
+  EditorState state;
+  TformAboutBox about{state};
+  TformVelmorantEditor form{app, state, about};
+  temp.Write("huge.bin", Firmware(ScriptOf({RawChunk(28, 77, 4, 2, {0x04, 0x07, 0, 0}, 0xFFFF, 0xFFFF)})));
+  backend.QueueFile(temp / "huge.bin");
+  backend.Choose(*form.mnuLoadFirmware);
+  ASSERT_EQ(state.GraphicCount, 1u);
+  EXPECT_EQ(form.lblWidth->Caption(), "Width: 65535");
+  EXPECT_TRUE(backend.ErrorBoxes().empty());
+
+  backend.Choose(*form.mnuGFXExtract);
+  ASSERT_EQ(backend.ErrorBoxes().size(), 1u);
+  EXPECT_EQ(backend.ErrorBoxes()[0],
+            "The graphic 77 is 65535 x 65535 pixels, too large to export (at most 16777216 pixels).");
+  EXPECT_FALSE(temp.Exists("Velmorant/Ressource/Picture/Im_ID_77.bmp"));
+}
+
 // --- memory ----------------------------------------------------------------
 
 #if defined(__SANITIZE_ADDRESS__)
