@@ -7,7 +7,10 @@ The expected colours are read from the sample file itself, independently of
 the editor's code: the GUI block, the zlib-compressed script, the palette
 chunk and the run-length code of the first graphic.
 
-Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xwd or xwininfo).
+It also starts the program without an argument, and checks that its window
+comes up as usual, with the program's icon.
+
+Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xwd, xwininfo or xprop).
 """
 import argparse
 import os
@@ -129,7 +132,7 @@ def stop(process):
 
 
 def find_window(server, title_pattern):
-    """(x, y, width, height) of the mapped window whose title matches, or None."""
+    """(id, (x, y, width, height)) of the mapped window whose title matches, or None."""
     tree = subprocess.run(["xwininfo", "-root", "-tree"], env=server.env(), capture_output=True, text=True,
                           timeout=10).stdout
     for line in tree.splitlines():
@@ -141,8 +144,17 @@ def find_window(server, title_pattern):
         if "IsViewable" not in info:
             continue
         field = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
-        return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"))
+        return found.group(1), (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                                field("Height"))
     return None
+
+
+def icon_size(server, window_id):
+    """The size of the icon the window shows in task bars, as xprop prints it ("48 x 48")."""
+    text = subprocess.run(["xprop", "-id", window_id, "_NET_WM_ICON"], env=server.env(), capture_output=True,
+                          text=True, timeout=10).stdout
+    found = re.search(r"Icon \((\d+ x \d+)\)", text)
+    return found.group(1) if found else None
 
 
 class Screenshot:
@@ -235,60 +247,90 @@ def view_mismatches(shot, grid, sample):
 
 
 def check(shot, window, sample):
+    """What is wrong with the screen, and where the palette grid is."""
     failures = []
     if (window[0], window[1]) != (WINDOW_LEFT, WINDOW_TOP) or window[2] != WINDOW_WIDTH:
-        failures.append("window at %s, expected %d x ... at (%d, %d)" % (window, WINDOW_WIDTH, WINDOW_LEFT,
-                                                                          WINDOW_TOP))
+        failures.append("window at %s, expected %d wide at (%d, %d)" % (window, WINDOW_WIDTH, WINDOW_LEFT, WINDOW_TOP))
     grid = locate_grid(shot, window, sample)
     if grid is None:
-        return failures + ["the palette grid with the sample's 256 colours is not on the screen"]
+        return failures + ["the palette grid with the sample's 256 colours is not on the screen"], None
     wrong = view_mismatches(shot, grid, sample)
     if wrong:
-        failures.append("%d pixels of the first graphic differ, first ones (x, y, index, shown): %s"
-                        % (len(wrong), wrong[:5]))
+        failures.append("%d pixels of the first graphic differ, first ones (x, y, index, shown): %s" %
+                        (len(wrong), wrong[:5]))
     return failures, grid
 
 
-def run(args):
+class Editor:
+    """The built program, started in the X server and stopped at the end."""
+
+    def __init__(self, server, path, arguments, work):
+        self.server = server
+        self.process = subprocess.Popen([os.path.abspath(path)] + arguments, cwd=work,
+                                        env=server.env({"QT_QPA_PLATFORM": "xcb", "XDG_RUNTIME_DIR": work}))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        stop(self.process)
+
+    def window(self, title):
+        """Waits for the window with this title; None when it does not come."""
+        deadline = time.monotonic() + WINDOW_TIMEOUT
+        while time.monotonic() < deadline and self.process.poll() is None:
+            found = find_window(self.server, title)
+            if found is not None:
+                return found
+            time.sleep(0.2)
+        return None
+
+    def ended(self):
+        return [] if self.process.poll() is None else ["the editor ended with status %s" % self.process.returncode]
+
+
+def start_without_file(server, args, work):
+    """With no argument the window comes up as usual, with the program's icon."""
+    with Editor(server, args.editor, [], work) as editor:
+        found = editor.window(r"^Velmorant Editor - 0\.6 - Velmorant team$")
+        if found is None:
+            return ["no window with the start caption appeared"] + editor.ended()
+        size = icon_size(server, found[0])
+        return [] if size == "48 x 48" else ["the window's icon is %s, expected 48 x 48" % size]
+
+
+def start_with_sample(server, args, work):
+    """The sample given as the argument is open once the window shows its name."""
     sample = read_sample(args.sample)
-    os.makedirs(args.screenshots, exist_ok=True)
-    with tempfile.TemporaryDirectory() as work:
-        opened = os.path.join(work, os.path.basename(args.sample))
-        shutil.copyfile(args.sample, opened)
-        base = os.path.basename(args.sample).split(".")[0].split("_GUI")[0]
-        title = r"^Velmorant Editor - .* - %s$" % re.escape(base)
-        with XServer() as server:
-            editor = subprocess.Popen([os.path.abspath(args.editor), opened], cwd=work, env=server.env(
-                {"QT_QPA_PLATFORM": "xcb", "XDG_RUNTIME_DIR": work}))
-            try:
-                return watch(server, editor, title, sample, args.screenshots)
-            finally:
-                stop(editor)
-
-
-def watch(server, editor, title, sample, screenshots):
-    """Waits for the window with the opened file's name, then looks at it until it is right or time runs out."""
-    deadline = time.monotonic() + WINDOW_TIMEOUT
-    window, failures = None, ["no window titled like %r appeared" % title]
-    while time.monotonic() < deadline and editor.poll() is None:
-        window = find_window(server, title)
-        if window is not None:
-            time.sleep(0.5)  # let the window paint
+    opened = os.path.join(work, os.path.basename(args.sample))
+    shutil.copyfile(args.sample, opened)
+    base = os.path.basename(args.sample).split(".")[0].split("_GUI")[0]
+    with Editor(server, args.editor, [opened], work) as editor:
+        found = editor.window(r"^Velmorant Editor - .* - %s$" % re.escape(base))
+        if found is None:
+            return ["no window with the sample's name in its caption appeared"] + editor.ended()
+        failures = []
+        for _ in range(20):  # until the window has painted what it shows
+            time.sleep(0.5)
             shot = Screenshot(server)
-            shot.save_png(os.path.join(screenshots, "real-window-screen.png"))
-            shot.save_png(os.path.join(screenshots, "real-window.png"), window)
-            outcome = check(shot, window, sample)
-            failures, grid = (outcome, None) if isinstance(outcome, list) else outcome
+            failures, grid = check(shot, found[1], sample)
             if not failures:
-                print("window at (%d, %d), %d x %d; palette grid at (%d, %d); first graphic and palette shown"
-                      % (window + grid))
-                return 0
-        time.sleep(0.5)
-    if editor.poll() is not None:
-        failures.append("the editor ended with status %s" % editor.returncode)
+                break
+        shot.save_png(os.path.join(args.screenshots, "real-window-screen.png"))
+        shot.save_png(os.path.join(args.screenshots, "real-window.png"), found[1])
+        if not failures:
+            print("window at (%d, %d), %d x %d; palette grid at (%d, %d); first graphic and palette shown" %
+                  (found[1] + grid))
+        return failures + editor.ended()
+
+
+def run(args):
+    os.makedirs(args.screenshots, exist_ok=True)
+    with tempfile.TemporaryDirectory() as work, XServer() as server:
+        failures = start_without_file(server, args, work) + start_with_sample(server, args, work)
     for failure in failures:
         print("FAILED: " + failure, file=sys.stderr)
-    return 1
+    return 1 if failures else 0
 
 
 def main():
@@ -297,7 +339,7 @@ def main():
     parser.add_argument("--sample", required=True, help="the sample firmware image to open")
     parser.add_argument("--screenshots", required=True, help="folder for the screenshots")
     args = parser.parse_args()
-    missing = [tool for tool in ("Xvfb", "xwd", "xwininfo") if shutil.which(tool) is None]
+    missing = [tool for tool in ("Xvfb", "xwd", "xwininfo", "xprop") if shutil.which(tool) is None]
     if missing:
         print("skipped: %s not installed (tools/install-deps installs them)" % ", ".join(missing))
         return SKIPPED
