@@ -107,6 +107,20 @@ Bytes CrowdedScript() {
   return Join({TagOf(kTmsTag), LE32Bytes(12), LE32Bytes(0), WritePaletteChunk(GreyPalette()), body});
 }
 
+// Two graphics of 40 MiB each, coded in 660 KB: the second would pass the
+// 64 MiB that the graphics of a script may decode to.
+Bytes HeavyScript() {
+  constexpr std::uint32_t kUnits = (40u << 20) / 127;
+  Bytes code;
+  for (std::uint32_t i = 0; i < kUnits; ++i) {
+    code.push_back(0x7F);
+    code.push_back(0x05);
+  }
+  const auto size = static_cast<std::uint32_t>(code.size());
+  const Bytes chunk = RawChunk(24 + size, 1, kUnits * 127, size, code);
+  return Join({TagOf(kTmsTag), LE32Bytes(12), LE32Bytes(0), WritePaletteChunk(GreyPalette()), chunk, chunk});
+}
+
 // Chunks 8 bytes apart, each claiming the code up to the script's end: the
 // codes kept would add up to the square of the script's size.
 Bytes OverlappingScript() {
@@ -300,6 +314,10 @@ std::vector<OpenRow> OpenRows() {
        Shows({"True Velmorant", "Too many graphics: only the first 65535 were read. A script may hold at most 65535 "
                                 "graphics, 64 MiB of pixels, and no more code than its own size."}),
        Outcome::Loaded, 65535, nullptr},
+      {"graphics decoding to more than 64 MiB", "heavy.GUI", Writes(HeavyScript()),
+       Shows({"True Velmorant", "Too many graphics: only the first 1 were read. A script may hold at most 65535 "
+                                "graphics, 64 MiB of pixels, and no more code than its own size."}),
+       Outcome::Loaded, 1, nullptr},
       {"overlapping chunks claiming the rest of the script", "overlap.GUI", Writes(OverlappingScript()), nullptr,
        Outcome::Loaded, 0,
        [](const TformVelmorantEditor&, const EditorState& s) {
