@@ -126,6 +126,9 @@ QImage Decode(const Bytes& bytes, const char* format, const char* bad_message) {
   QImage image;
   if (!reader.read(&image) || image.isNull()) throw std::runtime_error(bad_message);
   if (TooLarge(image.width(), image.height())) throw std::runtime_error(kTooLarge);
+  // Qt's limit counts the bytes of what it decoded: one byte a pixel when
+  // indexed, four once converted.
+  if (TooMuchMemory(image.width(), image.height())) throw std::runtime_error(kTooMuchMemory);
   if (IndexBeyondTable(image)) throw std::runtime_error(bad_message);
   return image;
 }
