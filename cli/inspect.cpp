@@ -1,6 +1,7 @@
 #include "cli/inspect.h"
 
-#include <QCryptographicHash>
+#include <openssl/sha.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <iomanip>
@@ -28,9 +29,19 @@ std::string Hex8(std::uint32_t value) {
   return text;
 }
 
+// OpenSSL's SHA-256 uses the processor's vector units; hashing every
+// graphic of a batch is then a small part of the run.
 std::string Sha256Hex(const Bytes& bytes) {
-  const QByteArrayView view(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-  return QCryptographicHash::hash(view, QCryptographicHash::Sha256).toHex().toStdString();
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(bytes.data(), bytes.size(), digest);
+  std::string hex;
+  hex.reserve(2 * sizeof digest);
+  for (unsigned char b : digest) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
+  }
+  return hex;
 }
 
 // The number at the end of a label such as "Same colours in the palette: 3".

@@ -17,8 +17,10 @@ int ByteOf(std::uint32_t value, int index) {
   return static_cast<int>((value >> (8 * index)) & 0xFF);
 }
 
-// Nearest integer, halves to even (the default rounding mode).
-long long RoundEven(Real x) { return static_cast<long long>(std::nearbyintl(x)); }
+// Nearest integer, halves to even: the default rounding mode, which the
+// program never changes. rintl rounds as nearbyintl does without saving and
+// restoring the floating-point environment on every call.
+long long RoundEven(Real x) { return static_cast<long long>(std::rintl(x)); }
 
 // Low 8 bits in two's complement: wraps, never clamps.
 std::uint32_t Low8(long long n) { return static_cast<std::uint32_t>(n) & 0xFF; }
