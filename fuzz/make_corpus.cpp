@@ -79,8 +79,10 @@ void WriteScriptsAndBlocks(const fs::path& root) {
   const Bytes tabled = Script({Graphic(7, 7, 1, 40)}, Table(2));
   const Bytes palette_only = Script({});
   const Bytes wide = Script({Graphic(1, 300, 1, 17)});
-  for (const auto& [name, script] : {std::pair{"two_graphics.GUI", two}, {"table.GUI", tabled},
-                                     {"palette_only.GUI", palette_only}, {"wide.GUI", wide}}) {
+  for (const auto& [name, script] : {std::pair{"two_graphics.GUI", two},
+                                     {"table.GUI", tabled},
+                                     {"palette_only.GUI", palette_only},
+                                     {"wide.GUI", wide}}) {
     Save(root / "script", name, script);
   }
   Save(root / "open", "bare_script.GUI", two);

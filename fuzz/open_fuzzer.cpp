@@ -37,7 +37,8 @@ void CheckState(const EditorState& state) {
   }
   // Graphics kept from an earlier file (when the new one had none) came
   // from another script.
-  if (state.GraphicCount == state.Graphics.size()) fuzz::Require(code <= state.Script.size(), "codes outgrow the script");
+  if (state.GraphicCount == state.Graphics.size())
+    fuzz::Require(code <= state.Script.size(), "codes outgrow the script");
   fuzz::Require(state.Script.size() <= (std::size_t{64} << 20), "script beyond its bound");
 }
 

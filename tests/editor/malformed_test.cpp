@@ -29,7 +29,9 @@ Bytes Join(std::initializer_list<Bytes> parts) {
 
 Bytes TagOf(const Tag& tag) { return Bytes(tag.begin(), tag.end()); }
 
-Bytes Prefix(const Bytes& bytes, std::size_t n) { return Bytes(bytes.begin(), bytes.begin() + std::min(n, bytes.size())); }
+Bytes Prefix(const Bytes& bytes, std::size_t n) {
+  return Bytes(bytes.begin(), bytes.begin() + std::min(n, bytes.size()));
+}
 
 Bytes PreviousScript() {
   return MakeScript({MakeGraphic(300, 5, 3, [](int x, int y) { return 10 + x + y; }),
@@ -142,9 +144,9 @@ Bytes Bmp(std::int32_t width, std::int32_t height, std::uint16_t bits, std::uint
   const auto offset = static_cast<std::uint32_t>(54 + 4 * colours.size());
   Bytes b = Join({Bytes{'B', 'M'}, LE32Bytes(offset + static_cast<std::uint32_t>(pixels.size())), LE32Bytes(0),
                   LE32Bytes(offset), LE32Bytes(40), LE32Bytes(static_cast<std::uint32_t>(width)),
-                  LE32Bytes(static_cast<std::uint32_t>(height)), LE16Bytes(1), LE16Bytes(bits),
-                  LE32Bytes(compression), LE32Bytes(static_cast<std::uint32_t>(pixels.size())), LE32Bytes(0),
-                  LE32Bytes(0), LE32Bytes(static_cast<std::uint32_t>(colours.size())), LE32Bytes(0)});
+                  LE32Bytes(static_cast<std::uint32_t>(height)), LE16Bytes(1), LE16Bytes(bits), LE32Bytes(compression),
+                  LE32Bytes(static_cast<std::uint32_t>(pixels.size())), LE32Bytes(0), LE32Bytes(0),
+                  LE32Bytes(static_cast<std::uint32_t>(colours.size())), LE32Bytes(0)});
   for (const std::uint32_t c : colours) Append(b, LE32Bytes(c));
   Append(b, pixels);
   return b;
@@ -173,8 +175,14 @@ struct Loaded {
   static Loaded Of(const TformVelmorantEditor& form, const EditorState& state) {
     std::vector<std::uint32_t> ids;
     for (const TGFX& g : state.Graphics) ids.push_back(g.ID);
-    return {state.Script, state.GraphicCount, ids, state.PaletteEntries, form.ListGraphics->Items(),
-            form.mnuGFX->Enabled(), form.lblGFXNum->Caption(), form.shpCompressed->BrushColour()};
+    return {state.Script,
+            state.GraphicCount,
+            ids,
+            state.PaletteEntries,
+            form.ListGraphics->Items(),
+            form.mnuGFX->Enabled(),
+            form.lblGFXNum->Caption(),
+            form.shpCompressed->BrushColour()};
   }
   bool operator==(const Loaded&) const = default;
 };
@@ -187,8 +195,7 @@ struct Imported {
   std::int32_t top;
 
   static Imported Of(const TformVelmorantEditor& form, const EditorState& state) {
-    return {form.imgImport->GetPicture().bitmap, state.ImportedGraphic.Pixels, state.DisplayPalette,
-            state.PaletteTop};
+    return {form.imgImport->GetPicture().bitmap, state.ImportedGraphic.Pixels, state.DisplayPalette, state.PaletteTop};
   }
   bool operator==(const Imported&) const = default;
 };
@@ -201,8 +208,8 @@ enum class Outcome {
 
 struct OpenRow {
   std::string name;
-  std::string file;                              // name in the temp folder
-  std::function<void(const std::string&)> make;  // writes the file at the path given
+  std::string file;                                                      // name in the temp folder
+  std::function<void(const std::string&)> make;                          // writes the file at the path given
   std::function<std::vector<std::string>(const std::string&)> messages;  // of the path
   Outcome outcome;
   std::uint32_t graphics = 0;  // after Loaded, when not 0
@@ -252,12 +259,11 @@ std::vector<OpenRow> OpenRows() {
   return {
       {"empty file", "empty.bin", Writes({}), Shows({"No Velmorant in this file!"}), Outcome::Kept, 0, nullptr},
       {"a folder", "folder.bin", [](const std::string& p) { std::filesystem::create_directory(p); },
-       [](const std::string& p) { return std::vector<std::string>{OpenError(p, "Is a directory")}; },
-       Outcome::Kept, 0, nullptr},
+       [](const std::string& p) { return std::vector<std::string>{OpenError(p, "Is a directory")}; }, Outcome::Kept, 0,
+       nullptr},
       // Root reads whatever the permissions say: a link to nothing cannot be
       // read by anyone.
-      {"dangling link", "gone.bin",
-       [](const std::string& p) { std::filesystem::create_symlink(p + ".missing", p); },
+      {"dangling link", "gone.bin", [](const std::string& p) { std::filesystem::create_symlink(p + ".missing", p); },
        [](const std::string& p) { return std::vector<std::string>{OpenError(p, "No such file or directory")}; },
        Outcome::Kept, 0, nullptr},
       {"signature in the last 7 bytes", "tail.bin",
@@ -268,13 +274,13 @@ std::vector<OpenRow> OpenRows() {
        }},
       {"size 0 over a short file", "size0.bin", Writes(Firmware(Deflate(good), 0, 140)),
        Shows({"error box: buffer error"}), Outcome::HeaderOnly, 0, nullptr},
-      {"size 0xFFFF over a short file holding a whole stream", "sizemax.bin",
-       Writes(Firmware(Deflate(good), 0xFFFF)), Shows({}), Outcome::Loaded, 1,
+      {"size 0xFFFF over a short file holding a whole stream", "sizemax.bin", Writes(Firmware(Deflate(good), 0xFFFF)),
+       Shows({}), Outcome::Loaded, 1,
        [](const TformVelmorantEditor& f, const EditorState&) {
          return f.lblSize->Caption() == "Size : 65535 bytes" ? "" : "shows " + f.lblSize->Caption();
        }},
-      {"payload that is not zlib", "notzlib.bin", Writes(Firmware(Bytes(300, 0x55))),
-       Shows({"error box: data error"}), Outcome::HeaderOnly, 0, nullptr},
+      {"payload that is not zlib", "notzlib.bin", Writes(Firmware(Bytes(300, 0x55))), Shows({"error box: data error"}),
+       Outcome::HeaderOnly, 0, nullptr},
       {"cut zlib stream", "cut.bin", Writes(Firmware(cut_stream)), Shows({"error box: buffer error"}),
        Outcome::HeaderOnly, 0, nullptr},
       {"preset-dictionary stream", "dict.bin", Writes(Firmware(DictionaryStream())),
@@ -282,16 +288,16 @@ std::vector<OpenRow> OpenRows() {
        Outcome::HeaderOnly, 0, nullptr},
       {"stream that inflates past the bound", "bomb.bin", Writes(Firmware(BombStream())), Shows({bomb_text}),
        Outcome::HeaderOnly, 0, nullptr},
-      {"chunk length 0 ends the scan", "len0.bin",
-       Writes(Firmware(ScriptOf({GoodChunk(1, 0), GoodChunk(2)}))), Shows({}), Outcome::Loaded, 1, nullptr},
+      {"chunk length 0 ends the scan", "len0.bin", Writes(Firmware(ScriptOf({GoodChunk(1, 0), GoodChunk(2)}))),
+       Shows({}), Outcome::Loaded, 1, nullptr},
       {"chunk length that wraps ends the scan", "wrap.bin",
        Writes(Firmware(ScriptOf({GoodChunk(1, 0xFFFFFFF8), GoodChunk(2)}))), Shows({}), Outcome::Loaded, 1, nullptr},
       {"coded bytes past the end", "code.bin",
        Writes(Firmware(Join({ScriptOf({}), RawChunk(1000, 5, 4, 1000, {0x04})}))), Shows({decode_error}),
        Outcome::Loaded, 1, nullptr},
       {"fixed fields past the end", "fields.bin",
-       Writes(Firmware(Join({ScriptOf({}), TagOf(kXfgTag), LE32Bytes(24), LE32Bytes(9)}))), Shows({}),
-       Outcome::Loaded, 0,
+       Writes(Firmware(Join({ScriptOf({}), TagOf(kXfgTag), LE32Bytes(24), LE32Bytes(9)}))), Shows({}), Outcome::Loaded,
+       0,
        [](const TformVelmorantEditor& f, const EditorState& s) {
          if (f.lblGFXNum->Caption() != "Graphics : 0 items") return "shows " + f.lblGFXNum->Caption();
          return std::string(s.Graphics.size() == 2 && s.GraphicCount == 0 ? "" : "the earlier graphics were dropped");
@@ -311,12 +317,14 @@ std::vector<OpenRow> OpenRows() {
          return s.Graphics[0].Pixels.size() <= 254 ? "" : "pixels beyond the code";
        }},
       {"one graphic more than a script may hold", "crowded.GUI", Writes(CrowdedScript()),
-       Shows({"True Velmorant", "Too many graphics: only the first 65535 were read. A script may hold at most 65535 "
-                                "graphics, 64 MiB of pixels, and no more code than its own size."}),
+       Shows({"True Velmorant",
+              "Too many graphics: only the first 65535 were read. A script may hold at most 65535 "
+              "graphics, 64 MiB of pixels, and no more code than its own size."}),
        Outcome::Loaded, 65535, nullptr},
       {"graphics decoding to more than 64 MiB", "heavy.GUI", Writes(HeavyScript()),
-       Shows({"True Velmorant", "Too many graphics: only the first 1 were read. A script may hold at most 65535 "
-                                "graphics, 64 MiB of pixels, and no more code than its own size."}),
+       Shows({"True Velmorant",
+              "Too many graphics: only the first 1 were read. A script may hold at most 65535 "
+              "graphics, 64 MiB of pixels, and no more code than its own size."}),
        Outcome::Loaded, 1, nullptr},
       {"overlapping chunks claiming the rest of the script", "overlap.GUI", Writes(OverlappingScript()), nullptr,
        Outcome::Loaded, 0,
@@ -352,8 +360,7 @@ std::vector<PictureRow> PictureRows() {
       {"negative width", "negative.bmp", Writes(Claiming(-2, 2)), same(bad)},
       {"wider than 65535", "wide.bmp", Writes(Claiming(65536, 1)),
        same("L'image est trop grande (plus de 65535 pixels de large ou de haut).")},
-      {"huge size in a few bytes of run-length code", "huge.bmp",
-       Writes(Bmp(9000, 9000, 8, 1, two, {0x00, 0x01})),
+      {"huge size in a few bytes of run-length code", "huge.bmp", Writes(Bmp(9000, 9000, 8, 1, two, {0x00, 0x01})),
        same("L'image est trop grande pour être chargée (plus de 16777216 pixels).")},
       {"palette index beyond its table", "index.bmp", Writes(Bmp(2, 1, 8, 0, two, {1, 200, 0, 0})), same(bad)},
       {"run-length overrun (BI_RLE8)", "overrun.bmp", Writes(Bmp(4, 2, 8, 1, two, {0xC8, 0x01, 0x00, 0x01})),
@@ -490,8 +497,7 @@ TEST(MalformedInputTest, OverlappingChunksShowOneBoxPerDamagedGraphicThenTheLimi
   ASSERT_EQ(shown.size(), state.GraphicCount + 2);
   EXPECT_EQ(shown.front().text, "True Velmorant");
   EXPECT_EQ(shown[1].text, "Erreur de décompression");
-  EXPECT_EQ(shown.back().text.rfind("Too many graphics: only the first " + std::to_string(state.GraphicCount), 0),
-            0u);
+  EXPECT_EQ(shown.back().text.rfind("Too many graphics: only the first " + std::to_string(state.GraphicCount), 0), 0u);
   EXPECT_EQ(form.ListGraphics->Items().size(), state.GraphicCount);
 }
 

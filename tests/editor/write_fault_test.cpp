@@ -131,10 +131,8 @@ TEST_P(WriteFaultTest, EveryWritingCommandShowsTheErrorAndKeepsEarlierFiles) {
        },
        "fw_NEW_GUI.bin"},
       {"create GUI file", [this] { backend.Choose(*form.mnuCreateGUIfile); }, "fw New VElmorant.GUI"},
-      {"graphics export", [this] { backend.Choose(*form.mnuGFXExtract); },
-       "Velmorant/Ressource/Picture/Im_ID_1.bmp"},
-      {"palette export", [this] { backend.Choose(*form.mnuPLTExtract); },
-       "Velmorant/Ressource/Pallete/palette1.bmp"},
+      {"graphics export", [this] { backend.Choose(*form.mnuGFXExtract); }, "Velmorant/Ressource/Picture/Im_ID_1.bmp"},
+      {"palette export", [this] { backend.Choose(*form.mnuPLTExtract); }, "Velmorant/Ressource/Pallete/palette1.bmp"},
       {"script export", [this] { backend.Choose(*form.ExtractVelmorant); }, "Velmorant/fw.GUI"},
   };
   const Fault fault = GetParam();
