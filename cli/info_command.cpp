@@ -3,7 +3,7 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
-#include "cli/inspect.h"
+#include "cli/describe.h"
 
 namespace velmorant::cli {
 namespace {

@@ -5,7 +5,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/headless_editor.h"
-#include "cli/inspect.h"
+#include "cli/describe.h"
 #include "ui/file_system.h"
 
 namespace velmorant::cli {

@@ -1,4 +1,4 @@
-// Writes the seed inputs of the fuzz targets: scripts, blocks and firmware
+// Writes the starting inputs of the fuzz targets: scripts, blocks and firmware
 // images made with the program's own writers, run-length codes, and small
 // bitmaps of every depth and compression the loader is meant to read.
 // Usage: make_corpus <folder>; it fills <folder>/{open,script,rle,picture}.

@@ -1,5 +1,5 @@
 // Replays saved inputs through a fuzz target without libFuzzer: every file
-// of the folders given (the seed corpus and the regression cases) goes to
+// of the folders given (the starting corpus and the regression cases) goes to
 // LLVMFuzzerTestOneInput once. A crash or a broken check aborts the run.
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "cli/inspect.h"
+#include "cli/describe.h"
 
 #include <openssl/sha.h>
 
