@@ -1,4 +1,5 @@
 // Loading a script into the editor, and assembling one from it.
+#include <algorithm>
 #include <cstdio>
 
 #include "app/main_window.h"
@@ -23,9 +24,18 @@ std::int32_t TrailingRunStart(const std::array<std::uint32_t, 256>& colours) {
 
 // Pairs i < j <= top of equal colours.
 unsigned SameColourPairs(const std::array<std::uint32_t, 256>& colours, std::int32_t top) {
+  if (top <= 0) return 0;
+  // Sorted, each run of k equal colours makes k (k - 1) / 2 pairs.
+  std::array<std::uint32_t, 256> sorted = colours;
+  const auto end = sorted.begin() + std::min<std::int32_t>(top, 255) + 1;
+  std::sort(sorted.begin(), end);
   unsigned pairs = 0;
-  for (std::int32_t i = 0; i < top; ++i)
-    for (std::int32_t j = i + 1; j <= top; ++j) pairs += colours[i] == colours[j];
+  for (auto run = sorted.begin(); run != end;) {
+    const auto next = std::upper_bound(run, end, *run);
+    const auto k = static_cast<unsigned>(next - run);
+    pairs += k * (k - 1) / 2;
+    run = next;
+  }
   return pairs;
 }
 

@@ -31,11 +31,12 @@ void Bitmap::FillRect(int left, int top, int right, int bottom, Colour c) {
   top = std::max(top, 0);
   right = std::min(right, width_);
   bottom = std::min(bottom, height_);
-  if (left >= right) return;
-  for (int y = top; y < bottom; ++y) {
-    auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_;
-    std::fill(row + left, row + right, c);
-  }
+  if (left >= right || top >= bottom) return;
+  // One row filled, the others copied from it: far cheaper per pixel.
+  const auto first = pixels_.begin() + static_cast<std::ptrdiff_t>(top) * width_ + left;
+  std::fill(first, first + (right - left), c);
+  for (int y = top + 1; y < bottom; ++y)
+    std::copy(first, first + (right - left), first + static_cast<std::ptrdiff_t>(y - top) * width_);
 }
 
 void Bitmap::Resize(int width, int height, Colour fill) {

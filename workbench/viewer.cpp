@@ -1,5 +1,6 @@
 // The graphics view: draws the selected graphic centred in the panel with the
 // current display colours, outlines the swatches it uses, fills the labels.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -42,6 +43,41 @@ TGFX DrawnCopy(const TGFX& from) {
   return g;
 }
 
+// The palette indices the graphic's pixels use, pad bytes left out. The
+// swatch outlines count every pixel, also those outside the view.
+std::array<bool, 256> UsedColours(const TGFX& g) {
+  std::array<bool, 256> used{};
+  const std::size_t row_length = std::size_t{g.Width} + g.RowPad;
+  for (std::size_t r = 0; r < g.Height; ++r) {
+    const std::size_t row = r * row_length;
+    if (row >= g.Pixels.size()) break;
+    const std::size_t end = row + std::min<std::size_t>(g.Width, g.Pixels.size() - row);
+    for (std::size_t i = row; i < end; ++i) used[g.Pixels[i]] = true;
+  }
+  return used;
+}
+
+// Draws the pixels that fall inside the view with the top-left pixel at
+// (left, top); a graphic far larger than the view costs only what shows.
+// The index `hidden` (-1 for none) is left undrawn.
+void DrawVisible(const TGFX& g, const std::array<std::uint32_t, 256>& palette, int left, int top,
+                 std::intptr_t hidden, ui::Bitmap& view) {
+  const std::int64_t first_row = std::max<std::int64_t>(0, -std::int64_t{top});
+  const std::int64_t last_row = std::min<std::int64_t>(g.Height, std::int64_t{view.Height()} - top);
+  const std::int64_t first_column = std::max<std::int64_t>(0, -std::int64_t{left});
+  const std::int64_t last_column = std::min<std::int64_t>(g.Width, std::int64_t{view.Width()} - left);
+  const std::size_t row_length = std::size_t{g.Width} + g.RowPad;
+  for (std::int64_t r = first_row; r < last_row; ++r) {
+    const std::size_t row = static_cast<std::size_t>(r) * row_length;
+    for (std::int64_t c = first_column; c < last_column; ++c) {
+      const std::size_t at = row + static_cast<std::size_t>(c);
+      if (at >= g.Pixels.size()) return;
+      const std::uint8_t v = g.Pixels[at];
+      if (v != hidden) view.SetPixel(static_cast<int>(c + left), static_cast<int>(r + top), palette[v]);
+    }
+  }
+}
+
 }  // namespace
 
 void TformVelmorantEditor::ListGraphicsClick() {
@@ -70,23 +106,10 @@ void TformVelmorantEditor::ListGraphicsClick() {
 
   const bool hide_transparent = chkUseTranColor->Checked();
   const std::intptr_t transparent = shpTranColor->Tag();
-  std::array<bool, 256> used{};
-  bool transparent_used = false;
-  const std::size_t row_length = std::size_t{g.Width} + g.RowPad;
-  for (std::size_t r = 0; r < g.Height; ++r) {
-    const std::size_t row = r * row_length;
-    if (row >= g.Pixels.size()) break;
-    for (std::size_t c = 0; c < g.Width && row + c < g.Pixels.size(); ++c) {
-      const std::uint8_t v = g.Pixels[row + c];
-      used[v] = true;
-      if (hide_transparent && v == transparent) {
-        transparent_used = true;
-        continue;
-      }
-      view.SetPixel(static_cast<int>(c) + state_.DrawnLeft + 1, static_cast<int>(r) + state_.DrawnTop + 1,
-                    state_.DisplayPalette[v]);
-    }
-  }
+  const std::array<bool, 256> used = UsedColours(g);
+  const bool transparent_used = hide_transparent && transparent >= 0 && transparent < 256 && used[transparent];
+  DrawVisible(g, state_.DisplayPalette, state_.DrawnLeft + 1, state_.DrawnTop + 1,
+              hide_transparent ? transparent : -1, view);
   ImageGFX->Invalidate();
   for (int i = 0; i < 256; ++i)
     state_.Swatches[i]->SetPenStyle(used[i] ? ui::PenStyle::Solid : ui::PenStyle::Clear);

@@ -32,6 +32,25 @@ TEST_F(ViewerTest, GraphicIsCentredWithHalvesRoundedToEven) {
   }
 }
 
+TEST_F(ViewerTest, GraphicLargerThanTheViewFillsItAndMarksColoursItHides) {
+  // 300 x 250 lands at (-42, -20): index 200 only in the hidden top-left corner,
+  // index 201 only in the hidden bottom-right one.
+  OpenBytes("big.GUI", MakeScript({MakeGraphic(1, 300, 250,
+                                               [](int x, int y) {
+                                                 if (x < 10 && y < 10) return 200;
+                                                 if (x > 290 && y > 240) return 201;
+                                                 return 5 + (x + y) % 2;
+                                               })},
+                                  GreyPalette()));
+  for (int i : {5, 6, 200, 201}) EXPECT_EQ(state.Swatches[i]->PenStyleOf(), ui::PenStyle::Solid) << i;
+  const ui::Bitmap& view = form.ImageGFX->Canvas();
+  const int last_x = view.Width() - 1, last_y = view.Height() - 1;
+  for (auto [vx, vy] : {std::pair{0, 0}, {last_x, 0}, {0, last_y}, {last_x, last_y}}) {
+    const int x = vx - state.DrawnLeft - 1, y = vy - state.DrawnTop - 1;
+    EXPECT_EQ(ViewPixel(vx, vy), Grey(5 + (x + y) % 2)) << vx << "," << vy;
+  }
+}
+
 TEST_F(ViewerTest, PadBytesAreNeitherDrawnNorMarked) {
   // 3 x 2 with RowPad 1: bytes 3 and 7 are pad bytes holding index 99.
   OpenBytes("p.GUI", MakeScript({MakeGraphic(1, 3, 2, [](int x, int) { return 20 + x; }, 99)}, GreyPalette()));
