@@ -19,6 +19,11 @@
 
 namespace velmorant::testing {
 
+// Runs `body` in a child process and gives back what it reported ("" when
+// all was right), with a note when the child died: what the body does to
+// its process (limits, faults) cannot touch the rest of the tests.
+std::string InChild(const std::function<std::string()>& body);
+
 // A folder under /tmp that is removed with everything in it.
 class TempFolder {
  public:

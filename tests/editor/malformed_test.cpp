@@ -3,8 +3,6 @@
 // shown and what the editor kept. The whole table also runs in a child
 // process under an address-space limit, which no input may push past.
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -555,10 +553,10 @@ std::uint64_t StatusBytes(const std::string& key) {
 
 constexpr std::uint64_t kMemoryBound = std::uint64_t{256} << 20;
 
-// The child runs the table with its address space limited to what it had
-// plus 256 MiB, writes its faults and its memory figures to `out`.
-[[noreturn]] void RunTableInChild(Table& table, const std::vector<OpenRow>& open_rows,
-                                  const std::vector<PictureRow>& picture_rows, int out) {
+// Runs the table under an address-space limit of what the process holds
+// plus 256 MiB; reports each fault on a line, then "rss <start> <peak>".
+std::string RunTableUnderLimit(Table& table, const std::vector<OpenRow>& open_rows,
+                               const std::vector<PictureRow>& picture_rows) {
   const std::uint64_t start_size = StatusBytes("VmSize");
   const std::uint64_t start_rss = StatusBytes("VmRSS");
   const rlimit limit{start_size + kMemoryBound, start_size + kMemoryBound};
@@ -570,9 +568,7 @@ constexpr std::uint64_t kMemoryBound = std::uint64_t{256} << 20;
     report += std::string("the table stopped: ") + e.what() + "\n";
   }
   const std::uint64_t peak = StatusBytes("VmHWM");
-  report += "rss " + std::to_string(start_rss) + " " + std::to_string(peak) + "\n";
-  (void)!write(out, report.data(), report.size());
-  _exit(0);
+  return report + "rss " + std::to_string(start_rss) + " " + std::to_string(peak) + "\n";
 }
 
 TEST(MalformedInputTest, WholeTableStaysWithin256MiBOfAddressSpace) {
@@ -583,22 +579,9 @@ TEST(MalformedInputTest, WholeTableStaysWithin256MiBOfAddressSpace) {
   Table table(temp.Path());
   table.Prepare(open_rows, picture_rows);
 
-  int pipe_ends[2];
-  ASSERT_EQ(pipe(pipe_ends), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipe_ends[0]);
-    RunTableInChild(table, open_rows, picture_rows, pipe_ends[1]);
-  }
-  close(pipe_ends[1]);
-  std::string report;
-  char buffer[4096];
-  for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) report.append(buffer, got);
-  close(pipe_ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child died: " << status << "\n" << report;
+  const std::string report =
+      InChild([&] { return RunTableUnderLimit(table, open_rows, picture_rows); });
+  ASSERT_EQ(report.find("(the child died"), std::string::npos) << report;
 
   std::istringstream lines(report);
   std::uint64_t start_rss = 0;

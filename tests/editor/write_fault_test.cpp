@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -30,36 +29,6 @@ std::map<std::string, Bytes> FilesBelow(const std::string& folder) {
         Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   return files;
-}
-
-// Runs `body` in a child process and gives back what it reported ("" when
-// all was right): the faults are made there, so they cannot touch the rest
-// of the tests.
-std::string InChild(const std::function<std::string()>& body) {
-  int ends[2];
-  if (pipe(ends) != 0) return "no pipe";
-  const pid_t child = fork();
-  if (child < 0) return "no fork";
-  if (child == 0) {
-    close(ends[0]);
-    std::string report;
-    try {
-      report = body();
-    } catch (const std::exception& e) {
-      report = std::string("exception: ") + e.what();
-    }
-    (void)!write(ends[1], report.data(), report.size());
-    _exit(0);
-  }
-  close(ends[1]);
-  std::string report;
-  char buffer[1024];
-  for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;) report.append(buffer, got);
-  close(ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += " (the child died: " + std::to_string(status) + ")";
-  return report;
 }
 
 struct Fault {
