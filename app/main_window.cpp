@@ -44,6 +44,8 @@ TformVelmorantEditor::TformVelmorantEditor(ui::Application& app, EditorState& st
   FormCreate();
 }
 
+void TformVelmorantEditor::ScriptEdited() { ++state_.EditRevision; }
+
 void TformVelmorantEditor::BuildControls() {
   imgPLT = &Place<ui::Image>(form_, "imgPLT", {672, 157, 255, 255});
   imgPLT->SetVisible(false);

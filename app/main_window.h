@@ -29,6 +29,9 @@ class TformVelmorantEditor {
   void FormCreate();
   void mnuExitClick();
   void mnuHelpAboutClick();
+  // Every command that changes what compile would pick up (the palette
+  // entries, the graphics) calls this once it has changed them.
+  void ScriptEdited();
 
   // ---- block/open_command.cpp ----
   void mnuLoadFirmwareClick();

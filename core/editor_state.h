@@ -49,6 +49,10 @@ struct EditorState {
   std::int32_t DrawnHeight = 0;
   std::int32_t DrawnWidth = 0;  // 0: nothing drawn yet
 
+  // Counts the user's edits of what compile picks up (palette entries,
+  // graphics); see TformVelmorantEditor::ScriptEdited.
+  std::uint64_t EditRevision = 0;
+
   // The outputs of the last compile.
   Bytes CompiledScript;
   Bytes CompiledBlock;

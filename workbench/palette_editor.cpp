@@ -46,6 +46,7 @@ void TformVelmorantEditor::ChangeSwatchColour(int index) {
   PaintSwatch(index, *chosen);
   state_.DisplayPalette[index] = *chosen;
   DisplayToEntry(index);
+  ScriptEdited();
   ListGraphicsClick();
 }
 
@@ -87,6 +88,7 @@ void TformVelmorantEditor::mnuPLTResetClick() {
     PaintSwatch(i, d);
     state_.DisplayPalette[i] = d;
   }
+  ScriptEdited();
 }
 
 }  // namespace velmorant

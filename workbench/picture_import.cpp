@@ -50,6 +50,7 @@ void TformVelmorantEditor::MergePictureColours() {
       PaintSwatch(s, c);
       DisplayToEntry(s);
       state_.PaletteTop = s + 1;
+      ScriptEdited();
     }
   }
 }
@@ -102,6 +103,7 @@ void TformVelmorantEditor::cmdGFXReplaceClick() {
   target.RowPad = RowPadFor(imported.Width);
   target.Encoded = imported.Encoded;
   target.Pixels = imported.Pixels;
+  ScriptEdited();
   ListGraphicsClick();
 }
 
