@@ -13,6 +13,15 @@ struct FileDialogOptions {
   int filter_index = 1;
   std::string default_ext;
   bool picture_preview = false;
+  // A save dialog: any new or existing name may be given. When the name has
+  // no extension, the chosen filter's first pattern gives it one.
+  bool save = false;
+};
+
+// A file chosen in a dialog, and the filter entry (from 1) chosen with it.
+struct FileChoice {
+  std::string path;
+  int filter_index = 1;
 };
 
 enum class MsgKind { Information, Warning, Error, Confirmation, Plain };
@@ -27,6 +36,8 @@ class Dialogs {
   virtual ~Dialogs() = default;
   // The chosen path, or nothing when cancelled.
   virtual std::optional<std::string> OpenFile(const FileDialogOptions& options) = 0;
+  // The same dialog (or a save dialog), telling also which filter was chosen.
+  virtual std::optional<FileChoice> ChooseFile(const FileDialogOptions& options) = 0;
   // The chosen colour, or nothing when cancelled.
   virtual std::optional<Colour> ChooseColour(Colour initial, bool full_open) = 0;
   virtual MsgAnswer Message(MsgKind kind, const std::string& text, MsgButtons buttons) = 0;

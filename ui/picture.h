@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ui/bitmap.h"
 
@@ -12,13 +14,23 @@ enum class PictureKind { None, Bitmap, Icon, Metafile };
 struct Picture {
   PictureKind kind = PictureKind::None;
   Bitmap bitmap;  // the pixels of a bitmap, or the rendering of an icon
+  // An 8-bit picture with a colour table (a palette PNG, an 8-bit bitmap)
+  // also keeps its table and one index per pixel, rows from the top: an
+  // import can then take the indices as they are. Empty otherwise.
+  std::vector<Colour> colour_table = {};
+  std::vector<std::uint8_t> indices = {};
+  // One alpha value per pixel, rows from the top, when the picture has an
+  // alpha channel or transparent table entries; empty when all is opaque.
+  std::vector<std::uint8_t> alpha = {};
 };
 
 // Loads a picture file, choosing the reader by the extension without regard
-// to letter case: "bmp" a bitmap, "ico" an icon, "wmf"/"emf" a metafile.
+// to letter case: "bmp", "png" and "gif" a bitmap, "ico" an icon, "wmf"/"emf"
+// a metafile.
 // Throws std::runtime_error with the user's message:
 //   "Extension de fichier image inconnue (.%s)"   unknown extension
 //   "Image bitmap incorrecte"                     a damaged bitmap
+//   "Image PNG incorrecte", "Image GIF incorrecte" a damaged PNG or GIF
 //   the file-open error naming the file           cannot be opened
 //   a clear message for a picture over 65535 pixels wide or high
 Picture LoadPictureFile(const std::string& path);

@@ -31,6 +31,8 @@ constexpr std::uint64_t kMaxPictureFile = kMaxPixels * 4 + (std::uint64_t{1} << 
 
 constexpr const char* kBadBitmap = "Image bitmap incorrecte";
 constexpr const char* kBadIcon = "Icône incorrecte";
+constexpr const char* kBadPng = "Image PNG incorrecte";
+constexpr const char* kBadGif = "Image GIF incorrecte";
 constexpr const char* kTooLarge = "L'image est trop grande (plus de 65535 pixels de large ou de haut).";
 constexpr const char* kTooMuchMemory = "L'image est trop grande pour être chargée (plus de 16777216 pixels).";
 
@@ -102,15 +104,41 @@ bool IndexBeyondTable(const QImage& image) {
   return false;
 }
 
+// An 8-bit picture with a colour table keeps its table and indices beside
+// the colours, so that the import can take the indices as they are. An
+// 8-bit grey picture counts as one whose table is the grey ramp: Qt writes
+// an indexed picture with exactly that table as such.
+void KeepIndices(const QImage& image, Picture& picture) {
+  if (image.format() == QImage::Format_Grayscale8) {
+    for (int i = 0; i < 256; ++i) picture.colour_table.push_back(Rgb(i, i, i));
+  } else if (image.format() == QImage::Format_Indexed8) {
+    for (const QRgb c : image.colorTable()) picture.colour_table.push_back(Rgb(qRed(c), qGreen(c), qBlue(c)));
+  } else {
+    return;
+  }
+  picture.indices.reserve(static_cast<std::size_t>(image.width()) * image.height());
+  for (int y = 0; y < image.height(); ++y) {
+    const uchar* row = image.constScanLine(y);
+    picture.indices.insert(picture.indices.end(), row, row + image.width());
+  }
+}
+
 // Converts in place where Qt can, so that the picture is not held twice.
-Bitmap ToBitmap(QImage image) {
+Picture ToPicture(QImage image) {
+  Picture picture{PictureKind::Bitmap, Bitmap()};
+  KeepIndices(image, picture);
+  const bool alpha = image.hasAlphaChannel();
   image.convertTo(QImage::Format_ARGB32);
-  Bitmap bitmap(image.width(), image.height());
+  picture.bitmap = Bitmap(image.width(), image.height());
+  if (alpha) picture.alpha.reserve(static_cast<std::size_t>(image.width()) * image.height());
   for (int y = 0; y < image.height(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) bitmap.SetPixel(x, y, Rgb(qRed(row[x]), qGreen(row[x]), qBlue(row[x])));
+    for (int x = 0; x < image.width(); ++x) {
+      picture.bitmap.SetPixel(x, y, Rgb(qRed(row[x]), qGreen(row[x]), qBlue(row[x])));
+      if (alpha) picture.alpha.push_back(static_cast<std::uint8_t>(qAlpha(row[x])));
+    }
   }
-  return bitmap;
+  return picture;
 }
 
 QImage Decode(const Bytes& bytes, const char* format, const char* bad_message) {
@@ -145,8 +173,10 @@ QImage DecodeFile(const std::string& path, const char* format, const char* bad_m
 Picture LoadPictureFile(const std::string& path) {
   const std::string extension = ExtensionOf(path);
   const std::string kind = Lower(extension);
-  if (kind == "bmp") return {PictureKind::Bitmap, ToBitmap(DecodeFile(path, "BMP", kBadBitmap))};
-  if (kind == "ico") return {PictureKind::Icon, ToBitmap(DecodeFile(path, "ICO", kBadIcon))};
+  if (kind == "bmp") return ToPicture(DecodeFile(path, "BMP", kBadBitmap));
+  if (kind == "png") return ToPicture(DecodeFile(path, "PNG", kBadPng));
+  if (kind == "gif") return ToPicture(DecodeFile(path, "GIF", kBadGif));
+  if (kind == "ico") return {PictureKind::Icon, ToPicture(DecodeFile(path, "ICO", kBadIcon)).bitmap};
   if (kind == "wmf" || kind == "emf") {
     // Nothing here can draw a metafile; the file must still be readable.
     ReadWholeFile(path, kMaxPictureFile);

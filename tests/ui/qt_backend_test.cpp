@@ -446,6 +446,25 @@ TEST_F(QtBackendTest, OpenFileAndColourDialogsReturnTheChoiceOrNothing) {
   EXPECT_EQ(backend.ChooseColour(0, true), std::nullopt);
 }
 
+TEST_F(QtBackendTest, SaveDialogGivesTheChosenFilterAndItsExtension) {
+  ui_test::TempFolder dir;
+  FileDialogOptions options{"GIMP (*.gpl)|*.gpl|JASC (*.pal)|*.pal|Adobe (*.act)|*.act", 2, "", false, true};
+  QString suffix;
+  bool save_mode = false;
+  WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+    suffix = dialog.defaultSuffix();
+    save_mode = dialog.acceptMode() == QFileDialog::AcceptSave;
+    dialog.selectFile(QString::fromStdString(dir / "colours"));
+    QMetaObject::invokeMethod(&dialog, "accept");
+  });
+  const std::optional<FileChoice> choice = backend.ChooseFile(options);
+  EXPECT_TRUE(save_mode);
+  EXPECT_EQ(suffix, "pal");
+  ASSERT_TRUE(choice);
+  EXPECT_EQ(choice->path, dir / "colours.pal");
+  EXPECT_EQ(choice->filter_index, 2);
+}
+
 TEST_F(QtBackendTest, HintsShowOnlyWhenTheControlAsksForThem) {
   Show();
   QWidget* widget = backend.WidgetOf(*shape);

@@ -49,6 +49,12 @@ std::optional<std::string> HeadlessBackend::OpenFile(const FileDialogOptions& op
   return TakeFirst(files_, "file dialog");
 }
 
+std::optional<FileChoice> HeadlessBackend::ChooseFile(const FileDialogOptions& options) {
+  std::optional<std::string> path = OpenFile(options);
+  if (!path) return std::nullopt;
+  return FileChoice{std::move(*path), options.filter_index};
+}
+
 std::optional<Colour> HeadlessBackend::ChooseColour(Colour initial, bool full_open) {
   colour_dialogs_.push_back({initial, full_open});
   return TakeFirst(colours_, "colour dialog");

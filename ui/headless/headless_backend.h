@@ -57,6 +57,8 @@ class HeadlessBackend : public Backend {
 
   // Backend
   std::optional<std::string> OpenFile(const FileDialogOptions& options) override;
+  // Answers with the next queued path and the options' own filter index.
+  std::optional<FileChoice> ChooseFile(const FileDialogOptions& options) override;
   std::optional<Colour> ChooseColour(Colour initial, bool full_open) override;
   MsgAnswer Message(MsgKind kind, const std::string& text, MsgButtons buttons) override;
   int ShowModal(Form& form) override;

@@ -501,12 +501,51 @@ std::unique_ptr<QFileDialog> QtBackend::MakeFileDialog(const FileDialogOptions& 
 }
 
 std::optional<std::string> QtBackend::OpenFile(const FileDialogOptions& options) {
+  std::optional<FileChoice> choice = ChooseFile(options);
+  if (!choice) return std::nullopt;
+  return std::move(choice->path);
+}
+
+namespace {
+
+// The extension that entry `index` (from 0) of a filter string gives a
+// file name: "*.gpl" gives "gpl"; a pattern with wildcards after its dot
+// gives none.
+QString SuffixOfEntry(const std::string& filter, qsizetype index) {
+  const QStringList parts = QString::fromStdString(filter).split('|');
+  if (2 * index + 1 >= parts.size()) return {};
+  const QString suffix = parts[2 * index + 1].section(';', 0, 0).trimmed().section('.', 1);
+  return suffix.contains('*') || suffix.contains('?') ? QString() : suffix;
+}
+
+// The index of the chosen entry: the dialog gives its text without the
+// patterns it added.
+qsizetype ChosenEntry(const QFileDialog& dialog) {
+  const QStringList filters = dialog.nameFilters();
+  const QString chosen = dialog.selectedNameFilter();
+  for (qsizetype i = 0; i < filters.size(); ++i)
+    if (filters[i] == chosen || filters[i].startsWith(chosen + " (")) return i;
+  return 0;
+}
+
+}  // namespace
+
+std::optional<FileChoice> QtBackend::ChooseFile(const FileDialogOptions& options) {
   const auto dialog = MakeFileDialog(options, ActiveWindow());
+  if (options.save) {
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    QFileDialog* d = dialog.get();
+    d->setDefaultSuffix(SuffixOfEntry(options.filter, ChosenEntry(*d)));
+    QObject::connect(d, &QFileDialog::filterSelected, d, [d, filter = options.filter] {
+      d->setDefaultSuffix(SuffixOfEntry(filter, ChosenEntry(*d)));
+    });
+  }
   if (dialog->exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog->selectedFiles();
   if (chosen.isEmpty()) return std::nullopt;
   last_folder_ = dialog->directory().absolutePath();
-  return QFile::encodeName(chosen.first()).toStdString();
+  return FileChoice{QFile::encodeName(chosen.first()).toStdString(), static_cast<int>(ChosenEntry(*dialog)) + 1};
 }
 
 // Qt's colour dialog always shows its custom-colour part, which is what the

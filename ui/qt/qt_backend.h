@@ -36,6 +36,7 @@ class QtBackend : public Backend {
 
   // Backend
   std::optional<std::string> OpenFile(const FileDialogOptions& options) override;
+  std::optional<FileChoice> ChooseFile(const FileDialogOptions& options) override;
   std::optional<Colour> ChooseColour(Colour initial, bool full_open) override;
   MsgAnswer Message(MsgKind kind, const std::string& text, MsgButtons buttons) override;
   int ShowModal(Form& form) override;
