@@ -48,7 +48,8 @@ std::string TooManyGraphicsText(std::uint32_t read) {
 }  // namespace
 
 void TformVelmorantEditor::ParseScript(const Bytes& script) {
-  for (ui::MenuItem* item : {mnuGFX, mnuPLTExtract, mnuPLTReset, mnuScript, mnuScriptInsert, mnuCreateGUIfile})
+  for (ui::MenuItem* item : {mnuGFX, mnuPLTExtract, mnuPLTReset, mnuPLTSaveFile, mnuPLTLoadFile, mnuScript,
+                             mnuScriptInsert, mnuCreateGUIfile})
     item->SetEnabled(false);
   state_.Script = script;
   state_.GraphicCount = 0;
@@ -62,6 +63,8 @@ void TformVelmorantEditor::ParseScript(const Bytes& script) {
   LoadPaletteEntries(*palette);
   mnuPLTExtract->SetEnabled(true);
   mnuPLTReset->SetEnabled(true);
+  mnuPLTSaveFile->SetEnabled(true);
+  mnuPLTLoadFile->SetEnabled(true);
   state_.PaletteTop = TrailingRunStart(state_.DisplayPalette);
   lblPLTNumColor->SetCaption("palette : " + std::to_string(state_.PaletteTop) + " colours");
   lblSameColourInPLT->SetCaption("Same colours in the palette: " +
