@@ -38,9 +38,11 @@ TformVelmorantEditor::TformVelmorantEditor(ui::Application& app, EditorState& st
   dlgOpenFirmware.default_ext = "*.bin";
   dlgImgOpen.filter =
       "Tous (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|Fichier image JPEG (*.jpg)|*.jpg|"
-      "Fichier image JPEG (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp";
+      "Fichier image JPEG (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Image PNG (*.png)|*.png|Image GIF (*.gif)|*.gif";
   dlgImgOpen.filter_index = 1;
   dlgImgOpen.picture_preview = true;
+  dlgPaletteFile.filter = "GIMP (*.gpl)|*.gpl|JASC (*.pal)|*.pal|Adobe (*.act)|*.act";
+  dlgPaletteFile.filter_index = 1;
   FormCreate();
 }
 
@@ -118,6 +120,8 @@ void TformVelmorantEditor::BuildMenu() {
   mnuPLTExtract = &mnuPalette->Add("mnuPLTExtract", "&استخراج");
   mnuPLTReset = &mnuPalette->Add("mnuPLTReset", "&اعادة");
   GetfromDirectory1 = &mnuPalette->Add("GetfromDirectory1", "&تحميل من المجلد");
+  mnuPLTSaveFile = &mnuPalette->Add("mnuPLTSaveFile", "استخراج ملف الالوان");
+  mnuPLTLoadFile = &mnuPalette->Add("mnuPLTLoadFile", "تحميل ملف الالوان");
   mnuPalette->Add("N2", "-");
   mnuChecksharedcolor = &mnuPalette->Add("mnuChecksharedcolor", "Check shared color");
   mnuChecksharedcolor->SetChecked(true);
@@ -125,6 +129,7 @@ void TformVelmorantEditor::BuildMenu() {
 
   mnuGFX = &bar.Add("mnuGFX", "&الجرافيك");
   mnuGFXExtract = &mnuGFX->Add("mnuGFXExtract", "استخراج");
+  mnuGFXExtractPng = &mnuGFX->Add("mnuGFXExtractPng", "استخراج PNG");
 
   mnuScript = &bar.Add("mnuScript", "Velmorant");
   mnuScriptCompile = &mnuScript->Add("mnuScriptCompile", "&تجميع");
@@ -136,7 +141,8 @@ void TformVelmorantEditor::BuildMenu() {
   mnuHelp = &bar.Add("mnuHelp", "مساعدة");
   mnuHelpAbout = &mnuHelp->Add("mnuHelpAbout", "&عن البرنامج");
 
-  for (ui::MenuItem* item : {mnuPLTExtract, mnuPLTReset, mnuGFX, mnuScript, mnuScriptInsert, mnuCreateGUIfile})
+  for (ui::MenuItem* item : {mnuPLTExtract, mnuPLTReset, mnuPLTSaveFile, mnuPLTLoadFile, mnuGFX, mnuScript,
+                             mnuScriptInsert, mnuCreateGUIfile})
     item->SetEnabled(false);
 }
 
@@ -147,6 +153,9 @@ void TformVelmorantEditor::ConnectHandlers() {
   mnuPLTReset->OnClick = [this] { mnuPLTResetClick(); };
   GetfromDirectory1->OnClick = [this] { GetfromDirectory1Click(); };
   mnuGFXExtract->OnClick = [this] { mnuGFXExtractClick(); };
+  mnuGFXExtractPng->OnClick = [this] { mnuGFXExtractPngClick(); };
+  mnuPLTSaveFile->OnClick = [this] { mnuPLTSaveFileClick(); };
+  mnuPLTLoadFile->OnClick = [this] { mnuPLTLoadFileClick(); };
   mnuScriptCompile->OnClick = [this] { mnuScriptCompileClick(); };
   mnuScriptInsert->OnClick = [this] { mnuScriptInsertClick(); };
   mnuCreateGUIfile->OnClick = [this] { mnuCreateGUIfileClick(); };

@@ -3,6 +3,7 @@
 // handler of one of its controls. The handlers are defined in the folder of
 // their subsystem (block/, script/, workbench/); this class only gathers them.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -84,6 +85,15 @@ class TformVelmorantEditor {
   void MergePictureColours();
   int PaletteIndexOf(ui::Colour colour) const;
   void EncodeImportedPicture();
+  // Is the picture in imgImport indexed, with a colour table equal to the
+  // display palette at every index its pixels use? Then its indices are
+  // taken as they are, without a colour merge.
+  bool PictureIndicesAgree() const;
+  // The colours of the picture in imgImport (transparent pixels left out)
+  // that the display palette lacks.
+  std::size_t MissingPictureColours() const;
+  // The palette index whose display colour looks nearest to `colour`.
+  int NearestPaletteIndex(ui::Colour colour) const;
 
   // ---- workbench/exports.cpp ----
   void mnuPLTExtractClick();
@@ -91,6 +101,22 @@ class TformVelmorantEditor {
   void ExtractVelmorantClick();
   void ExportPaletteBitmap();
   void ExportGraphicBitmap(std::uint32_t index);
+  void mnuGFXExtractPngClick();
+  // Graphic number index as an 8-bit indexed PNG; a graphic without pixels
+  // gives no file.
+  void ExportGraphicPng(std::uint32_t index);
+
+  // ---- workbench/palette_files.cpp ----
+  void mnuPLTSaveFileClick();
+  void mnuPLTLoadFileClick();
+  // The display palette as a palette file; the format by the extension of
+  // `path`, else by `filter_index` of dlgPaletteFile.
+  void SavePaletteFile(const std::string& path, int filter_index);
+  // Carries the colours of a palette file into the palette: each entry whose
+  // colour changes is stored as a palette edit stores it; then the
+  // transparent entry is taken again and the graphic redrawn. A malformed
+  // file changes nothing.
+  void LoadPaletteFile(const std::string& path, int filter_index);
 
   // ---- controls, by the names the handlers use ----
   ui::Image* imgPLT = nullptr;
@@ -137,9 +163,12 @@ class TformVelmorantEditor {
   ui::MenuItem* mnuPLTExtract = nullptr;
   ui::MenuItem* mnuPLTReset = nullptr;
   ui::MenuItem* GetfromDirectory1 = nullptr;
+  ui::MenuItem* mnuPLTSaveFile = nullptr;
+  ui::MenuItem* mnuPLTLoadFile = nullptr;
   ui::MenuItem* mnuChecksharedcolor = nullptr;
   ui::MenuItem* mnuGFX = nullptr;
   ui::MenuItem* mnuGFXExtract = nullptr;
+  ui::MenuItem* mnuGFXExtractPng = nullptr;
   ui::MenuItem* mnuScript = nullptr;
   ui::MenuItem* mnuScriptCompile = nullptr;
   ui::MenuItem* mnuScriptInsert = nullptr;
@@ -150,6 +179,7 @@ class TformVelmorantEditor {
 
   ui::FileDialogOptions dlgOpenFirmware;
   ui::FileDialogOptions dlgImgOpen;
+  ui::FileDialogOptions dlgPaletteFile;
 
  private:
   void BuildControls();

@@ -1,13 +1,16 @@
 // Writing what the editor holds beside the opened file: the palette as a
 // picture, every graphic as a picture, and the loaded script.
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
 
 #include "app/main_window.h"
+#include "script/colour.h"
 #include "ui/bmp_file.h"
 #include "ui/file_system.h"
+#include "ui/png_file.h"
 
 namespace velmorant {
 namespace {
@@ -91,6 +94,36 @@ void TformVelmorantEditor::ExportGraphicBitmap(std::uint32_t index) {
   const std::string folder =
       state_.WorkFolder + state_.ScriptFolder + state_.ResourceFolder + state_.PictureFolder;
   ui::SaveBitmapToFile(picture, folder + "Im_ID_" + std::to_string(g.ID) + ".bmp");
+}
+
+void TformVelmorantEditor::mnuGFXExtractPngClick() {
+  MakeFolders(state_.WorkFolder, {state_.ScriptFolder, state_.ResourceFolder, state_.PictureFolder});
+  for (std::uint32_t i = 0; i < state_.GraphicCount && i < state_.Graphics.size(); ++i) ExportGraphicPng(i);
+}
+
+// The indices as they are, so that a pixel editor's indexed mode keeps them;
+// an entry whose stored alpha byte is 0 is transparent in the picture.
+void TformVelmorantEditor::ExportGraphicPng(std::uint32_t index) {
+  const TGFX& g = state_.Graphics[index];
+  CheckExportable(g);
+  if (g.Width == 0 || g.Height == 0) return;
+  ui::IndexedPicture picture;
+  picture.width = g.Width;
+  picture.height = g.Height;
+  picture.colours = state_.DisplayPalette;
+  for (int i = 0; i < 256; ++i) picture.alpha[i] = IsTransparentEntry(state_.PaletteEntries[i]) ? 0 : 255;
+  picture.indices.assign(std::size_t{g.Width} * g.Height, 0);
+  const std::size_t row_length = std::size_t{g.Width} + g.RowPad;
+  for (std::size_t y = 0; y < g.Height; ++y) {
+    const std::size_t from = y * row_length;
+    if (from >= g.Pixels.size()) break;
+    const std::size_t n = std::min<std::size_t>(g.Width, g.Pixels.size() - from);
+    std::copy_n(g.Pixels.begin() + static_cast<std::ptrdiff_t>(from), n,
+                picture.indices.begin() + static_cast<std::ptrdiff_t>(y * g.Width));
+  }
+  const std::string folder =
+      state_.WorkFolder + state_.ScriptFolder + state_.ResourceFolder + state_.PictureFolder;
+  ui::SaveIndexedPng(picture, folder + "Im_ID_" + std::to_string(g.ID) + ".png");
 }
 
 void TformVelmorantEditor::ExtractVelmorantClick() {

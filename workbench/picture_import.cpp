@@ -1,8 +1,14 @@
 // Bringing bitmaps in: their new colours join the palette, a loaded picture
 // becomes palette indices and run-length code, and can replace a graphic.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "app/main_window.h"
+#include "script/colour.h"
 #include "script/rle.h"
 #include "ui/file_system.h"
 
@@ -13,9 +19,40 @@ namespace {
 // (a width of 0 still takes 4).
 std::uint32_t StrideOf(int width) { return static_cast<std::uint32_t>(4 * ((width - 1) / 4 + 1)); }
 
-bool HasBitmapExtension(const std::string& name) {
+bool HasExtension(const std::string& name, const char* extension) {
   const std::size_t dot = name.rfind('.');
-  return dot != std::string::npos && name.compare(dot, std::string::npos, ".bmp") == 0;
+  return dot != std::string::npos && name.compare(dot, std::string::npos, extension) == 0;
+}
+
+// The pictures the folder command merges; the names' case counts.
+bool IsFolderPicture(const std::string& name) {
+  return HasExtension(name, ".bmp") || HasExtension(name, ".png") || HasExtension(name, ".gif");
+}
+
+// Pad bytes are no part of a picture: a graphic replaced by a picture of
+// its own size keeps its own, so that its unedited picture brings it back
+// byte for byte. Only where the rows are laid out as a picture's would be.
+bool KeepsPadBytes(const TGFX& target, const TGFX& imported) {
+  return target.Width == imported.Width && target.Height == imported.Height &&
+         target.RowPad == RowPadFor(target.Width) && target.PixelSize == imported.PixelSize &&
+         target.Pixels.size() == imported.Pixels.size() && target.RowPad > 0;
+}
+
+bool IsTransparentPixel(const ui::Picture& picture, std::size_t i) {
+  return i < picture.alpha.size() && picture.alpha[i] == 0;
+}
+
+// How far apart two colours look: the "redmean" weighting of the squared
+// red, green and blue differences, (2 + r/256) dR² + 4 dG² + (2 + (255 - r)/256)
+// dB² with r the two reds' mean, here scaled by 512 to stay in integers. It
+// follows the eye much better than plain RGB distance at no cost; ties go
+// to the lower palette index.
+std::int64_t ColourDistance(ui::Colour a, ui::Colour b) {
+  const std::int64_t red_sum = ui::RedOf(a) + ui::RedOf(b);
+  const std::int64_t dr = std::int64_t{ui::RedOf(a)} - ui::RedOf(b);
+  const std::int64_t dg = std::int64_t{ui::GreenOf(a)} - ui::GreenOf(b);
+  const std::int64_t db = std::int64_t{ui::BlueOf(a)} - ui::BlueOf(b);
+  return (1024 + red_sum) * dr * dr + 2048 * dg * dg + (1534 - red_sum) * db * db;
 }
 
 }  // namespace
@@ -24,49 +61,101 @@ void TformVelmorantEditor::cmdLoadGFXClick() {
   const std::optional<std::string> path = app_.GetDialogs().OpenFile(dlgImgOpen);
   if (!path) return;
   imgImport->LoadFromFile(*path);
-  MergePictureColours();
+  if (!PictureIndicesAgree()) MergePictureColours();
   EncodeImportedPicture();
   cmdGFXReplace->SetEnabled(!ListGraphics->Items().empty());
 }
 
+bool TformVelmorantEditor::PictureIndicesAgree() const {
+  const ui::Picture& picture = imgImport->GetPicture();
+  const std::size_t pixels = picture.bitmap.Data().size();
+  if (picture.colour_table.empty() || picture.indices.size() != pixels) return false;
+  std::array<bool, 256> used{};
+  for (const std::uint8_t i : picture.indices) used[i] = true;
+  for (std::size_t i = 0; i < used.size(); ++i) {
+    if (!used[i]) continue;
+    if (i >= picture.colour_table.size() || picture.colour_table[i] != state_.DisplayPalette[i]) return false;
+  }
+  return true;
+}
+
 void TformVelmorantEditor::MergePictureColours() {
-  const ui::Bitmap& picture = imgImport->Canvas();
+  const ui::Picture& picture = imgImport->GetPicture();
+  const ui::Bitmap& bitmap = imgImport->Canvas();
   // How many slots hold each colour. A slot that takes a new colour gives up
   // its old one, which may then be missing from the palette.
   std::unordered_map<ui::Colour, int> slots;
   for (const ui::Colour c : state_.DisplayPalette) ++slots[c];
-  for (int y = 0; y < picture.Height(); ++y) {
-    for (int x = 0; x < picture.Width(); ++x) {
-      const ui::Colour c = picture.Pixel(x, y);
-      if (slots[c] > 0) continue;
-      if (state_.PaletteTop >= 256) {
-        Ask(ui::MsgKind::Error, "Too much colors for the palette!", ui::MsgButtons::Yes);
-        return;
-      }
-      const int s = state_.PaletteTop;
-      --slots[state_.DisplayPalette[s]];
-      ++slots[c];
-      state_.DisplayPalette[s] = c;
-      PaintSwatch(s, c);
-      DisplayToEntry(s);
-      state_.PaletteTop = s + 1;
-      ScriptEdited();
+  bool full = false;
+  const std::vector<ui::Colour>& pixels = bitmap.Data();
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const ui::Colour c = pixels[i];
+    if (IsTransparentPixel(picture, i) || slots[c] > 0) continue;
+    if (state_.PaletteTop >= 256) {
+      full = true;
+      continue;
     }
+    const int s = state_.PaletteTop;
+    --slots[state_.DisplayPalette[s]];
+    ++slots[c];
+    state_.DisplayPalette[s] = c;
+    PaintSwatch(s, c);
+    DisplayToEntry(s);
+    state_.PaletteTop = s + 1;
+    ScriptEdited();
   }
+  const std::size_t missing = MissingPictureColours();
+  if (full || missing > 0) {
+    Ask(ui::MsgKind::Error,
+        "Too much colors for the palette! " + std::to_string(missing) +
+            (missing == 1 ? " colour was" : " colours were") + " coded as the nearest colour of the palette.",
+        ui::MsgButtons::Yes);
+  }
+}
+
+std::size_t TformVelmorantEditor::MissingPictureColours() const {
+  const ui::Picture& picture = imgImport->GetPicture();
+  std::unordered_set<ui::Colour> palette(state_.DisplayPalette.begin(), state_.DisplayPalette.end());
+  std::unordered_set<ui::Colour> missing;
+  const std::vector<ui::Colour>& pixels = picture.bitmap.Data();
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    if (!IsTransparentPixel(picture, i) && !palette.count(pixels[i])) missing.insert(pixels[i]);
+  return missing.size();
 }
 
 int TformVelmorantEditor::PaletteIndexOf(ui::Colour colour) const {
   for (int i = 0; i < 256; ++i)
     if (state_.DisplayPalette[i] == colour) return i;
-  return 0;
+  return NearestPaletteIndex(colour);
+}
+
+int TformVelmorantEditor::NearestPaletteIndex(ui::Colour colour) const {
+  // The transparent entries are left out while any other is there: a
+  // visible colour should not vanish.
+  bool any_opaque = false;
+  for (const PaletteEntry e : state_.PaletteEntries) any_opaque = any_opaque || !IsTransparentEntry(e);
+  int best = 0;
+  std::int64_t best_distance = std::numeric_limits<std::int64_t>::max();
+  for (int i = 0; i < 256; ++i) {
+    if (any_opaque && IsTransparentEntry(state_.PaletteEntries[i])) continue;
+    const std::int64_t d = ColourDistance(colour, state_.DisplayPalette[i]);
+    if (d < best_distance) {
+      best = i;
+      best_distance = d;
+    }
+  }
+  return best;
 }
 
 void TformVelmorantEditor::EncodeImportedPicture() {
-  const ui::Bitmap& picture = imgImport->Canvas();
-  const int width = picture.Width();
-  const int height = picture.Height();
+  const ui::Picture& picture = imgImport->GetPicture();
+  const ui::Bitmap& bitmap = imgImport->Canvas();
+  const int width = bitmap.Width();
+  const int height = bitmap.Height();
   const std::uint32_t stride = StrideOf(width);
-  // Colour to index, first index winning, as PaletteIndexOf answers.
+  const bool keep_indices = PictureIndicesAgree();
+  const auto transparent = static_cast<std::uint8_t>(shpTranColor->Tag());
+  // Colour to index: the first index of an exact colour, else the nearest.
   std::unordered_map<ui::Colour, std::uint8_t> index_of;
   for (int i = 255; i >= 0; --i) index_of[state_.DisplayPalette[i]] = static_cast<std::uint8_t>(i);
 
@@ -78,8 +167,18 @@ void TformVelmorantEditor::EncodeImportedPicture() {
   for (int y = 0; y < height; ++y) {
     std::uint8_t* row = g.Pixels.data() + static_cast<std::size_t>(y) * stride;
     for (int x = 0; x < width; ++x) {
-      const auto found = index_of.find(picture.Pixel(x, y));
-      row[x] = found == index_of.end() ? 0 : found->second;
+      const std::size_t i = static_cast<std::size_t>(y) * width + x;
+      if (keep_indices) {
+        row[x] = picture.indices[i];
+      } else if (IsTransparentPixel(picture, i)) {
+        row[x] = transparent;
+      } else {
+        const ui::Colour c = bitmap.Data()[i];
+        auto found = index_of.find(c);
+        if (found == index_of.end())
+          found = index_of.emplace(c, static_cast<std::uint8_t>(NearestPaletteIndex(c))).first;
+        row[x] = found->second;
+      }
     }
   }
   g.Encoded = RleEncodePairs(g.Pixels);
@@ -96,13 +195,24 @@ void TformVelmorantEditor::cmdGFXReplaceClick() {
             ui::MsgButtons::YesNo) == ui::MsgAnswer::No)
       return;
   }
-  target.Height = imported.Height;
-  target.Width = imported.Width;
-  target.EncodedSize = imported.EncodedSize;
-  target.PixelSize = imported.PixelSize;
-  target.RowPad = RowPadFor(imported.Width);
-  target.Encoded = imported.Encoded;
-  target.Pixels = imported.Pixels;
+  if (KeepsPadBytes(target, imported)) {
+    Bytes pixels = imported.Pixels;
+    const std::size_t row = std::size_t{target.Width} + target.RowPad;
+    for (std::size_t at = target.Width; at < pixels.size(); at += row)
+      std::copy_n(target.Pixels.begin() + static_cast<std::ptrdiff_t>(at), target.RowPad,
+                  pixels.begin() + static_cast<std::ptrdiff_t>(at));
+    target.Encoded = RleEncodePairs(pixels);
+    target.EncodedSize = static_cast<std::uint32_t>(target.Encoded.size());
+    target.Pixels = std::move(pixels);
+  } else {
+    target.Height = imported.Height;
+    target.Width = imported.Width;
+    target.EncodedSize = imported.EncodedSize;
+    target.PixelSize = imported.PixelSize;
+    target.RowPad = RowPadFor(imported.Width);
+    target.Encoded = imported.Encoded;
+    target.Pixels = imported.Pixels;
+  }
   ScriptEdited();
   ListGraphicsClick();
 }
@@ -117,7 +227,7 @@ void TformVelmorantEditor::GetfromDirectory1Click() {
     state_.ResourceFolder.clear();
   }
   for (const ui::FolderEntry& entry : ui::ListFolder(folder)) {
-    if (entry.is_folder || !HasBitmapExtension(entry.name)) continue;
+    if (entry.is_folder || !IsFolderPicture(entry.name)) continue;
     imgImport->LoadFromFile(folder + entry.name);
     MergePictureColours();
   }

@@ -84,28 +84,49 @@ TEST_F(EditorTest, PictureOfKnownColoursLeavesThePaletteAlone) {
   EXPECT_EQ(state.ImportedGraphic.Pixels, (Bytes{0, 99, 0, 0, 100, 42, 0, 0}));
 }
 
-TEST_F(EditorTest, FullPaletteComplainsOncePerPictureAndCodesTheRestAsZero) {
+TEST_F(EditorTest, FullPaletteComplainsOncePerPictureAndCodesTheRestAsTheNearestColour) {
   OpenBytes("f.GUI", ScriptWith(GreyPalette()));
   ASSERT_EQ(state.PaletteTop, 255);
   backend.ClearLogs();
 
-  // Red fills slot 255 and so pushes white out of the palette; green finds
-  // it full and ends the merge; white, blue and red are not looked at again.
-  LoadPicture(WritePicture("full.bmp", MakePicture({{kRed, kGreen, Grey(255), kBlue, kRed}})));
+  // Red fills slot 255 and so pushes white out of the palette; the other
+  // new colours find it full. Each is coded as the palette colour nearest
+  // to it, no longer as index 0 (black here, often the transparent colour).
+  const ui::Colour dark_red = ui::Rgb(240, 10, 10);
+  const ui::Colour near_grey_10 = ui::Rgb(9, 10, 11);
+  LoadPicture(WritePicture("full.bmp", MakePicture({{kRed, dark_red, Grey(255), near_grey_10, kRed}})));
   ASSERT_EQ(backend.Messages().size(), 1u);
-  EXPECT_EQ(backend.Messages()[0].text, "Too much colors for the palette!");
+  EXPECT_EQ(backend.Messages()[0].text,
+            "Too much colors for the palette! 3 colours were coded as the nearest colour of the palette.");
   EXPECT_EQ(backend.Messages()[0].kind, ui::MsgKind::Error);
   EXPECT_EQ(backend.Messages()[0].buttons, ui::MsgButtons::Yes);
   EXPECT_TRUE(backend.ErrorBoxes().empty());
   EXPECT_EQ(state.PaletteTop, 256);
   EXPECT_EQ(state.DisplayPalette[255], kRed);
-  EXPECT_EQ(state.ImportedGraphic.Pixels, (Bytes{255, 0, 0, 0, 255, 0, 0, 0}));
+  EXPECT_EQ(state.ImportedGraphic.Pixels, (Bytes{255, 255, 254, 10, 255, 0, 0, 0}));
 
   // The next picture complains again, once, however many new colours it has.
-  LoadPicture(WritePicture("full2.bmp", MakePicture({{kGreen, kBlue}, {kGreen, Grey(7)}})));
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>({"Too much colors for the palette!",
-                                                      "Too much colors for the palette!"}));
-  EXPECT_EQ(state.ImportedGraphic.Pixels, (Bytes{0, 0, 0, 0, 0, 7, 0, 0}));
+  LoadPicture(WritePicture("full2.bmp", MakePicture({{ui::Rgb(254, 254, 253), ui::Rgb(0, 0, 1)},
+                                                     {ui::Rgb(254, 254, 253), Grey(7)}})));
+  EXPECT_EQ(TakeMessages(),
+            std::vector<std::string>(
+                {"Too much colors for the palette! 3 colours were coded as the nearest colour of the palette.",
+                 "Too much colors for the palette! 2 colours were coded as the nearest colour of the palette."}));
+  EXPECT_EQ(state.ImportedGraphic.Pixels, (Bytes{254, 0, 0, 0, 254, 7, 0, 0}));
+}
+
+TEST_F(EditorTest, NearestColourLeavesTransparentEntriesOut) {
+  PaletteEntries palette = GreyPalette();
+  palette[12] = GreyEntry(12, 0);
+  OpenBytes("t.GUI", ScriptWith(palette));
+  backend.ClearLogs();
+  // Red takes slot 255; the grey between 11 and 13 would be nearest to the
+  // transparent 12, and becomes 13 (redmean weighs blue less than red at
+  // this darkness).
+  LoadPicture(WritePicture("t.bmp", MakePicture({{kRed, ui::Rgb(11, 12, 13)}})));
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>({"Too much colors for the palette! 1 colour was coded as "
+                                                      "the nearest colour of the palette."}));
+  EXPECT_EQ(state.ImportedGraphic.Pixels, (Bytes{255, 13, 0, 0}));
 }
 
 TEST_F(EditorTest, ColourPushedOutOfItsSlotIsNewAgain) {
