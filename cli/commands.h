@@ -12,5 +12,6 @@ int RunInfo(const Arguments& args);
 int RunExtract(const Arguments& args);
 int RunRebuild(const Arguments& args);
 int RunVerify(const Arguments& args);
+int RunPalette(const Arguments& args);
 
 }  // namespace velmorant::cli

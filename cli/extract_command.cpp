@@ -1,4 +1,4 @@
-// velmorant-cli extract FILE [--out DIR]
+// velmorant-cli extract FILE [--out DIR] [--format png|bmp]
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -14,13 +14,16 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kExtractUsage =
-    "Usage: velmorant-cli extract FILE [--out DIR]\n"
+    "Usage: velmorant-cli extract FILE [--out DIR] [--format png|bmp]\n"
     "Runs the editor's three exports on FILE: the palette picture, a picture of every graphic,\n"
     "and the script.\n"
     "Without --out they go beside FILE, into the editor's folders (Velmorant/Ressource/Pallete/,\n"
     "Velmorant/Ressource/Picture/, Velmorant/; one level less for a bare block or script).\n"
     "With --out DIR: DIR/Pallete/, DIR/Picture/ and DIR itself; DIR is made when missing.\n"
-    "An existing palette picture is never overwritten: the next one is paletteN.bmp.\n";
+    "An existing palette picture is never overwritten: the next one is paletteN.bmp.\n"
+    "--format png writes the graphics as 8-bit indexed PNGs (Im_ID_<ID>.png: the palette indices\n"
+    "as they are, all 256 colours, alpha 0 for the transparent entries); bmp, the default, as\n"
+    "24-bit bitmaps.\n";
 
 std::set<std::string> FilesIn(const std::string& folder) {
   std::set<std::string> names;
@@ -77,14 +80,20 @@ Outcome ExportPalette(HeadlessEditor& editor) {
   return outcome;
 }
 
-Outcome ExportGraphics(HeadlessEditor& editor) {
-  const Outcome outcome = Export(editor, *editor.Window().mnuGFXExtract, "the graphics", "the script has no graphics");
+Outcome ExportGraphics(HeadlessEditor& editor, bool png) {
+  TformVelmorantEditor& window = editor.Window();
+  const Outcome outcome = Export(editor, png ? *window.mnuGFXExtractPng : *window.mnuGFXExtract, "the graphics",
+                                 "the script has no graphics");
   if (outcome != Outcome::Written) return outcome;
   const EditorState& state = editor.State();
   std::set<std::uint32_t> written;
-  for (std::uint32_t i = 0; i < state.GraphicCount && i < state.Graphics.size(); ++i)
-    if (written.insert(state.Graphics[i].ID).second)
-      std::cout << PictureFolder(state) << "Im_ID_" << state.Graphics[i].ID << ".bmp\n";
+  for (std::uint32_t i = 0; i < state.GraphicCount && i < state.Graphics.size(); ++i) {
+    const TGFX& g = state.Graphics[i];
+    // A PNG holds at least one pixel: a graphic without any gives no file.
+    if (png && (g.Width == 0 || g.Height == 0)) continue;
+    if (written.insert(g.ID).second)
+      std::cout << PictureFolder(state) << "Im_ID_" << g.ID << (png ? ".png" : ".bmp") << '\n';
+  }
   return outcome;
 }
 
@@ -99,7 +108,7 @@ Outcome ExportScript(HeadlessEditor& editor) {
 }  // namespace
 
 int RunExtract(const Arguments& args) {
-  const CommandLine line = ParseCommandLine(args, {"--help"}, {"--out"});
+  const CommandLine line = ParseCommandLine(args, {"--help"}, {"--out", "--format"});
   if (line.Has("--help")) {
     std::cout << kExtractUsage;
     return kExitOk;
@@ -107,6 +116,8 @@ int RunExtract(const Arguments& args) {
   if (line.files.size() != 1) throw UsageError("extract needs exactly one FILE");
   const std::optional<std::string> out = line.Value("--out");
   if (out && out->empty()) throw UsageError("--out needs a folder");
+  const std::string format = line.Value("--format").value_or("bmp");
+  if (format != "png" && format != "bmp") throw UsageError("--format is png or bmp, not \"" + format + "\"");
 
   HeadlessEditor editor;
   const std::optional<OpenedFile> file = OpenInWindow(editor, line.files.front());
@@ -114,7 +125,7 @@ int RunExtract(const Arguments& args) {
   if (out && !UseOutputFolder(editor, *out)) return kExitFailed;
   // Each export stops at its first failure, as in the window; the next
   // ones still run.
-  const Outcome outcomes[] = {ExportPalette(editor), ExportGraphics(editor), ExportScript(editor)};
+  const Outcome outcomes[] = {ExportPalette(editor), ExportGraphics(editor, format == "png"), ExportScript(editor)};
   std::cout.flush();
   const auto count = [&](Outcome o) {
     return static_cast<std::size_t>(std::count(std::begin(outcomes), std::end(outcomes), o));

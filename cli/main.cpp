@@ -18,10 +18,14 @@ constexpr const char* kUsage =
     "Commands:\n"
     "  info [--json] FILE...          what the editor finds in each FILE (block header, CRC,\n"
     "                                 palette, graphics, table)\n"
-    "  extract FILE [--out DIR]       the palette picture, every graphic's picture and the script\n"
-    "  rebuild FILE --out OUT [--replace ID=PICTURE.bmp]... [--compress | --no-compress]\n"
+    "  extract FILE [--out DIR] [--format png|bmp]\n"
+    "                                 the palette picture, every graphic's picture and the script\n"
+    "  rebuild FILE --out OUT [--from DIR] [--replace ID=PICTURE]... [--compress | --no-compress]\n"
     "                                 replace graphics, compile, and write the new firmware image,\n"
     "                                 block or script\n"
+    "  palette export FILE --out PALETTE\n"
+    "  palette import FILE PALETTE --out OUT\n"
+    "                                 the palette as a .gpl, .pal or .act file, and back\n"
     "  verify FILE...                 check CRC, size, inflate, parse, decode and round trip\n"
     "\n"
     "  --help      this text (\"velmorant-cli COMMAND --help\" for one command)\n"
@@ -41,7 +45,8 @@ int Main(const std::vector<std::string>& args) {
     return kExitOk;
   }
   static const std::map<std::string, int (*)(const Arguments&)> commands = {
-      {"info", RunInfo}, {"extract", RunExtract}, {"rebuild", RunRebuild}, {"verify", RunVerify}};
+      {"info", RunInfo}, {"extract", RunExtract}, {"rebuild", RunRebuild}, {"verify", RunVerify},
+      {"palette", RunPalette}};
   const auto found = commands.find(command);
   if (found == commands.end()) throw UsageError("unknown command \"" + command + "\"");
   return found->second(Arguments(args.begin() + 1, args.end()));

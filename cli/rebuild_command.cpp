@@ -1,21 +1,29 @@
-// velmorant-cli rebuild FILE --out OUT [--replace ID=PICTURE.bmp]... [--compress | --no-compress]
+// velmorant-cli rebuild FILE --out OUT [--from DIR] [--replace ID=PICTURE]... [--compress | --no-compress]
+#include <algorithm>
+#include <filesystem>
 #include <iostream>
+#include <map>
 
 #include "block/gui_block.h"
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/headless_editor.h"
 #include "cli/describe.h"
+#include "cli/rebuild.h"
 #include "ui/file_system.h"
 
 namespace velmorant::cli {
 namespace {
 
 constexpr const char* kRebuildUsage =
-    "Usage: velmorant-cli rebuild FILE --out OUT [--replace ID=PICTURE.bmp]... [--compress | --no-compress]\n"
+    "Usage: velmorant-cli rebuild FILE --out OUT [--from DIR] [--replace ID=PICTURE]... [--compress | --no-compress]\n"
     "Opens FILE as the editor does, replaces each graphic ID (decimal or 0x-hex) with its picture\n"
-    "(the picture's new colours join the palette), compiles, and writes OUT: the firmware image\n"
-    "with the new GUI block, the new block, or the new script, as FILE was.\n"
+    "(.bmp, .png or .gif; an indexed picture whose colours agree with the palette keeps its indices,\n"
+    "else its new colours join the palette), compiles, and writes OUT: the firmware image with the\n"
+    "new GUI block, the new block, or the new script, as FILE was.\n"
+    "--from DIR replaces, in the order of the table, every graphic for which DIR holds\n"
+    "Im_ID_<ID>.png or Im_ID_<ID>.bmp, as extract writes them (the .png when both are there);\n"
+    "a --replace of the same ID wins over DIR.\n"
     "The block is compressed when FILE's was, unless --compress or --no-compress says otherwise.\n"
     "Nothing else is written.\n";
 
@@ -57,30 +65,55 @@ std::string SizeText(const TGFX& g) { return std::to_string(g.Width) + " x " + s
 
 // Load picture, select the graphic, replace: the window's own three steps.
 // A size mismatch is answered Yes, as the tool's user asked for it.
-bool Replace(HeadlessEditor& editor, const Replacement& r) {
+bool Replace(HeadlessEditor& editor, int index, const std::string& picture) {
   TformVelmorantEditor& window = editor.Window();
   ui::HeadlessBackend& backend = editor.Backend();
-  backend.QueueFile(r.picture);
+  backend.QueueFile(picture);
   backend.Click(*window.cmdLoadGFX);
   if (editor.ReportMessages() > 0) return false;
 
-  const int index = *GraphicIndex(editor.State(), r.id);
+  const std::uint32_t id = editor.State().Graphics[index].ID;
   backend.Select(*window.ListGraphics, index);
   // The user's clicks do nothing on a disabled control: say so rather than
   // write a file without the replacement.
   if (window.ListGraphics->ItemIndex() != index || !window.cmdGFXReplace->Enabled()) {
-    editor.Say("error", "graphic " + Hex32(r.id) + " cannot be selected for replacing");
+    editor.Say("error", "graphic " + Hex32(id) + " cannot be selected for replacing");
     return false;
   }
   const TGFX& target = editor.State().Graphics[index];
   const TGFX& imported = editor.State().ImportedGraphic;
   if (target.Width != imported.Width || target.Height != imported.Height) {
-    editor.Say("warning", "graphic " + Hex32(r.id) + " is " + SizeText(target) + ", the picture " + r.picture +
+    editor.Say("warning", "graphic " + Hex32(id) + " is " + SizeText(target) + ", the picture " + picture +
                               " is " + SizeText(imported) + "; replacing it all the same");
     backend.QueueAnswer(ui::MsgAnswer::Yes);
   }
   backend.Click(*window.cmdGFXReplace);
   return editor.ReportMessages() == 0;
+}
+
+// The pictures of DIR as extract writes them, by graphic index in table
+// order. Graphics that share an ID share one file, which extract wrote from
+// the last of them: only that one takes it back.
+std::vector<std::pair<int, std::string>> FolderReplacements(HeadlessEditor& editor, std::string folder,
+                                                            const std::vector<Replacement>& explicit_ones) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  const EditorState& state = editor.State();
+  std::map<std::uint32_t, int> last_of_id;
+  for (std::uint32_t i = 0; i < state.GraphicCount && i < state.Graphics.size(); ++i)
+    last_of_id[state.Graphics[i].ID] = static_cast<int>(i);
+  std::vector<std::pair<int, std::string>> found;
+  for (const auto& [id, index] : last_of_id) {
+    if (std::any_of(explicit_ones.begin(), explicit_ones.end(), [id](const Replacement& r) { return r.id == id; }))
+      continue;
+    const std::string base = folder + "Im_ID_" + std::to_string(id);
+    if (std::filesystem::is_regular_file(base + ".png")) {
+      found.emplace_back(index, base + ".png");
+    } else if (std::filesystem::is_regular_file(base + ".bmp")) {
+      found.emplace_back(index, base + ".bmp");
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 bool Compile(HeadlessEditor& editor, bool compress) {
@@ -112,6 +145,8 @@ std::optional<Bytes> Output(HeadlessEditor& editor, const OpenedFile& file) {
   return image;
 }
 
+}  // namespace
+
 bool CompressChoice(const CommandLine& line, const OpenedFile& file, HeadlessEditor& editor) {
   if (file.kind == FileKind::Script && line.Has("--compress"))
     editor.Say("note", "--compress changes nothing here: a script is written uncompressed");
@@ -120,25 +155,35 @@ bool CompressChoice(const CommandLine& line, const OpenedFile& file, HeadlessEdi
   return file.compressed;
 }
 
+bool CompileAndWrite(HeadlessEditor& editor, const OpenedFile& file, bool compress, const std::string& out) {
+  if (!Compile(editor, compress)) return false;
+  const std::optional<Bytes> bytes = Output(editor, file);
+  if (!bytes) return false;
+  ui::WriteWholeFile(out, *bytes);
+  return true;
+}
+
+namespace {
+
 int Rebuild(const CommandLine& line, const std::string& out, const std::vector<Replacement>& replacements) {
   HeadlessEditor editor;
   const std::optional<OpenedFile> file = OpenInWindow(editor, line.files.front());
   if (!file || !file->script_found) return kExitFailed;
   const bool compress = CompressChoice(line, *file, editor);
   if (!AllIdsKnown(editor, replacements)) return kExitFailed;
+  if (const std::optional<std::string> from = line.Value("--from")) {
+    for (const auto& [index, picture] : FolderReplacements(editor, *from, replacements))
+      if (!Replace(editor, index, picture)) return kExitFailed;
+  }
   for (const Replacement& r : replacements)
-    if (!Replace(editor, r)) return kExitFailed;
-  if (!Compile(editor, compress)) return kExitFailed;
-  const std::optional<Bytes> bytes = Output(editor, *file);
-  if (!bytes) return kExitFailed;
-  ui::WriteWholeFile(out, *bytes);
-  return kExitOk;
+    if (!Replace(editor, *GraphicIndex(editor.State(), r.id), r.picture)) return kExitFailed;
+  return CompileAndWrite(editor, *file, compress, out) ? kExitOk : kExitFailed;
 }
 
 }  // namespace
 
 int RunRebuild(const Arguments& args) {
-  const CommandLine line = ParseCommandLine(args, {"--help", "--compress", "--no-compress"}, {"--out", "--replace"});
+  const CommandLine line = ParseCommandLine(args, {"--help", "--compress", "--no-compress"}, {"--out", "--replace", "--from"});
   if (line.Has("--help")) {
     std::cout << kRebuildUsage;
     return kExitOk;
@@ -148,6 +193,8 @@ int RunRebuild(const Arguments& args) {
   if (!out || out->empty()) throw UsageError("rebuild needs --out OUT");
   if (line.Has("--compress") && line.Has("--no-compress"))
     throw UsageError("give either --compress or --no-compress");
+  const std::optional<std::string> from = line.Value("--from");
+  if (from && !std::filesystem::is_directory(*from)) throw UsageError("--from needs a folder, not \"" + *from + "\"");
   return Rebuild(line, *out, ParseReplacements(line.Values("--replace")));
 }
 

@@ -184,7 +184,8 @@ TEST_F(CliTest, RefusesWithAClearMessageAndWritesNothing) {
       {"unknown ID", firmware, {"--replace", "2457=@one.bmp"}, "error: no graphic with ID 0x00000999 (2457) in the file\n"},
       {"missing picture", firmware, {"--replace", "257=@none.bmp"}, "none.bmp"},
       {"not a bitmap", firmware, {"--replace", "257=@photo.jpg"}, "error: Extension de fichier image inconnue (.jpg)\n"},
-      {"palette full", firmware, {"--replace", "514=@two.bmp"}, "error: Too much colors for the palette!\n"},
+      {"palette full", firmware, {"--replace", "514=@two.bmp"},
+       "error: Too much colors for the palette! 1 colour was coded as the nearest colour of the palette.\n"},
       {"image too short",
        [] {
          Bytes image = MakeFirmware(SampleScript(), true, 0x8000, 0x20000);
