@@ -1,7 +1,9 @@
 // Writes the starting inputs of the fuzz targets: scripts, blocks and firmware
 // images made with the program's own writers, run-length codes, and small
-// bitmaps of every depth and compression the loader is meant to read.
-// Usage: make_corpus <folder>; it fills <folder>/{open,script,rle,picture}.
+// bitmaps of every depth and compression the loader is meant to read, PNG and
+// GIF pictures, and palette files of the three formats.
+// Usage: make_corpus <folder>; it fills <folder>/{open,script,rle,picture,palette}.
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,8 +14,10 @@
 #include "block/zlib_stream.h"
 #include "script/bytes.h"
 #include "script/chunks.h"
+#include "script/palette_file.h"
 #include "script/rle.h"
 #include "ui/bmp_file.h"
+#include "ui/png_file.h"
 
 using namespace velmorant;
 namespace fs = std::filesystem;
@@ -177,6 +181,44 @@ void WritePictures(const fs::path& root) {
   Save(dir, "core4.bmp", Bmp(12, 3, 2, 4, 0, sixteen, {0x01, 0x20, 0, 0, 0xF3, 0x40, 0, 0}));
 }
 
+// An indexed PNG as the graphics export writes it, with two transparent
+// entries, and the smallest GIF: one pixel whose colour is transparent.
+void WriteOtherPictures(const fs::path& root) {
+  ui::IndexedPicture png;
+  png.width = 5;
+  png.height = 3;
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    png.colours[i] = ui::Rgb(i, 255 - i, i * 7);
+    png.alpha[i] = i == 3 || i == 200 ? 0 : 255;
+  }
+  for (int i = 0; i < 15; ++i) png.indices.push_back(static_cast<std::uint8_t>(i * 17 % 256));
+  Save(root / "picture", "indexed.png", ui::EncodeIndexedPng(png));
+  Save(root / "picture", "pixel.gif",
+       {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF,
+        0xFF, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00,
+        0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B});
+}
+
+// The palette target's first byte chooses the format: 0 GIMP, 1 JASC, 2 Adobe.
+void WritePaletteFiles(const fs::path& root) {
+  std::array<DisplayColour, 256> colours{};
+  for (std::uint32_t i = 0; i < 256; ++i) colours[i] = ui::Rgb(i, i * 3, 255 - i);
+  const auto save = [&](const std::string& name, std::uint8_t format, Bytes file) {
+    file.insert(file.begin(), format);
+    Save(root / "palette", name, file);
+  };
+  save("full.gpl", 0, WritePaletteFile(PaletteFileFormat::Gimp, colours));
+  save("full.pal", 1, WritePaletteFile(PaletteFileFormat::Jasc, colours));
+  save("full.act", 2, WritePaletteFile(PaletteFileFormat::Adobe, colours, "", 5));
+  Bytes short_act = WritePaletteFile(PaletteFileFormat::Adobe, colours);
+  short_act.resize(768);
+  save("short.act", 2, short_act);
+  const std::string gimp = "GIMP Palette\r\nName: two\r\n# a comment\r\n\r\n255 0 0 red\r\n  0 128 255\tsky blue\r\n";
+  save("crlf_named.gpl", 0, Bytes(gimp.begin(), gimp.end()));
+  const std::string jasc = "JASC-PAL\n0100\n3\n1 2 3\n4 5 6\n7 8 9\n";
+  save("three.pal", 1, Bytes(jasc.begin(), jasc.end()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,5 +230,7 @@ int main(int argc, char** argv) {
   WriteScriptsAndBlocks(root);
   WriteCodes(root);
   WritePictures(root);
+  WriteOtherPictures(root);
+  WritePaletteFiles(root);
   return 0;
 }

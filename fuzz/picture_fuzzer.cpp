@@ -1,4 +1,6 @@
-// The picture loader on a bitmap file holding the input.
+// The picture loader on a file holding the input: a .png or .gif when the
+// input starts as one, else a .bmp.
+#include <cstring>
 #include <stdexcept>
 
 #include "fuzz/fuzz_input.h"
@@ -6,8 +8,33 @@
 
 using namespace velmorant;
 
+namespace {
+
+bool StartsWith(const std::uint8_t* data, std::size_t size, const char* magic) {
+  const std::size_t n = std::strlen(magic);
+  return size >= n && std::memcmp(data, magic, n) == 0;
+}
+
+const char* NameFor(const std::uint8_t* data, std::size_t size) {
+  if (StartsWith(data, size, "\x89PNG")) return "picture.png";
+  if (StartsWith(data, size, "GIF8")) return "picture.gif";
+  return "picture.bmp";
+}
+
+// What the import relies on: an index per pixel, in the table.
+void CheckIndices(const ui::Picture& picture) {
+  const std::size_t pixels = picture.bitmap.Data().size();
+  fuzz::Require(picture.alpha.empty() || picture.alpha.size() == pixels, "alpha values not one per pixel");
+  if (picture.colour_table.empty()) return;
+  fuzz::Require(picture.indices.size() == pixels, "indices not one per pixel");
+  for (const std::uint8_t i : picture.indices)
+    fuzz::Require(i < picture.colour_table.size(), "an index beyond the colour table");
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = fuzz::WriteInput("picture.bmp", data, size);
+  const std::string path = fuzz::WriteInput(NameFor(data, size), data, size);
   ui::Picture picture;
   try {
     picture = ui::LoadPictureFile(path);
@@ -15,9 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;  // refused with the user's message
   }
   const ui::Bitmap& b = picture.bitmap;
-  fuzz::Require(picture.kind == ui::PictureKind::Bitmap, "a .bmp file loaded as something else");
+  fuzz::Require(picture.kind == ui::PictureKind::Bitmap, "a picture file loaded as something else");
   fuzz::Require(b.Width() >= 1 && b.Height() >= 1, "a bitmap without pixels loaded");
   fuzz::Require(b.Width() <= 65535 && b.Height() <= 65535, "a bitmap too large for a graphic loaded");
   fuzz::Require(static_cast<long long>(b.Width()) * b.Height() <= (1ll << 24), "a bitmap over the pixel bound");
+  CheckIndices(picture);
   return 0;
 }
