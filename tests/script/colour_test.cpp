@@ -1,12 +1,63 @@
 #include "script/colour.h"
 
+#include "script/colour_formulas.h"
+#include "script/soft_extended.h"
+#include "sanitizer_scale.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <random>
+#include <string>
+#include <type_traits>
 
 namespace velmorant {
 namespace {
+
+// The conversions as the program calls them, and each arithmetic path on its
+// own: every worked example must hold on all three.
+struct ProgramPath {
+  static constexpr bool kAvailable = true;
+  static DisplayColour ToDisplay(PaletteEntry e) { return EntryToDisplay(e); }
+  static PaletteEntry ToEntry(DisplayColour c, PaletteEntry p) { return DisplayToEntry(c, p); }
+  static DisplayColour Reset(PaletteEntry e) { return EntryToDisplayReset(e); }
+};
+
+template <class Real>
+struct ArithmeticPath {
+  static constexpr bool kAvailable =
+      !std::is_same_v<Real, long double> || colour_formulas::kLongDoubleIsExtended;
+  static DisplayColour ToDisplay(PaletteEntry e) {
+    return colour_formulas::EntryToDisplay<Real>(e);
+  }
+  static PaletteEntry ToEntry(DisplayColour c, PaletteEntry p) {
+    return colour_formulas::DisplayToEntry<Real>(c, p);
+  }
+  static DisplayColour Reset(PaletteEntry e) { return colour_formulas::EntryToDisplayReset<Real>(e); }
+};
+using HardwarePath = ArithmeticPath<long double>;
+using SoftwarePath = ArithmeticPath<SoftExtended>;
+
+struct PathName {
+  template <class Path>
+  static std::string GetName(int) {
+    if constexpr (std::is_same_v<Path, ProgramPath>) return "Program";
+    if constexpr (std::is_same_v<Path, HardwarePath>) return "Hardware";
+    return "Software";
+  }
+};
+
+template <class Path>
+class ColourTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Path::kAvailable) GTEST_SKIP() << "long double is not the 80-bit format here";
+  }
+};
+using Paths = testing::Types<ProgramPath, HardwarePath, SoftwarePath>;
+TYPED_TEST_SUITE(ColourTest, Paths, PathName);
 
 std::uint32_t Entry(unsigned y, unsigned cb, unsigned cr, unsigned alpha) {
   return y | (cb << 8) | (cr << 16) | (alpha << 24);
@@ -14,7 +65,7 @@ std::uint32_t Entry(unsigned y, unsigned cb, unsigned cr, unsigned alpha) {
 
 std::uint32_t Rgb(unsigned r, unsigned g, unsigned b) { return r | (g << 8) | (b << 16); }
 
-TEST(ColourTest, EntryToDisplayAndResetWorkedExamples) {
+TYPED_TEST(ColourTest, EntryToDisplayAndResetWorkedExamples) {
   struct Case {
     PaletteEntry entry;
     DisplayColour loaded;  // conversion A
@@ -28,22 +79,22 @@ TEST(ColourTest, EntryToDisplayAndResetWorkedExamples) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.entry);
-    EXPECT_EQ(EntryToDisplay(c.entry), c.loaded);
-    EXPECT_EQ(EntryToDisplayReset(c.entry), c.reset);
+    EXPECT_EQ(TypeParam::ToDisplay(c.entry), c.loaded);
+    EXPECT_EQ(TypeParam::Reset(c.entry), c.reset);
   }
 }
 
-TEST(ColourTest, CentredColourDifferencesGiveGrey) {
+TYPED_TEST(ColourTest, CentredColourDifferencesGiveGrey) {
   for (unsigned y = 0; y < 256; ++y) {
-    EXPECT_EQ(EntryToDisplay(Entry(y, 128, 128, 255)), Rgb(y, y, y)) << y;
-    EXPECT_EQ(EntryToDisplayReset(Entry(y, 128, 128, 255)), Rgb(y, y, y)) << y;
+    EXPECT_EQ(TypeParam::ToDisplay(Entry(y, 128, 128, 255)), Rgb(y, y, y)) << y;
+    EXPECT_EQ(TypeParam::Reset(Entry(y, 128, 128, 255)), Rgb(y, y, y)) << y;
   }
   // 127 and 128 both truncate to 0 in the reset, not in the load.
-  EXPECT_EQ(EntryToDisplayReset(Entry(100, 127, 127, 255)), Rgb(100, 100, 100));
-  EXPECT_NE(EntryToDisplay(Entry(100, 127, 127, 255)), Rgb(100, 100, 100));
+  EXPECT_EQ(TypeParam::Reset(Entry(100, 127, 127, 255)), Rgb(100, 100, 100));
+  EXPECT_NE(TypeParam::ToDisplay(Entry(100, 127, 127, 255)), Rgb(100, 100, 100));
 }
 
-TEST(ColourTest, DisplayToEntryWorkedExamples) {
+TYPED_TEST(ColourTest, DisplayToEntryWorkedExamples) {
   struct Case {
     DisplayColour colour;
     PaletteEntry previous;
@@ -60,20 +111,47 @@ TEST(ColourTest, DisplayToEntryWorkedExamples) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.colour << " " << c.previous);
-    EXPECT_EQ(DisplayToEntry(c.colour, c.previous), c.expected);
+    EXPECT_EQ(TypeParam::ToEntry(c.colour, c.previous), c.expected);
   }
 }
 
 // Only the extended format's rounding separates these levels from the rest;
 // double precision gives 128 for all of them.
-TEST(ColourTest, GreyLevelsRoundInExtendedPrecision) {
+TYPED_TEST(ColourTest, GreyLevelsRoundInExtendedPrecision) {
   const unsigned to_127[] = {65,  73,  80,  90,  97,  107, 116, 123, 124, 127, 130,
                              146, 160, 167, 169, 180, 183, 194, 197, 207, 211, 214,
                              217, 221, 223, 231, 232, 237, 246, 248, 251, 254};
   for (unsigned v = 0; v < 256; ++v) {
     const bool low = std::find(std::begin(to_127), std::end(to_127), v) != std::end(to_127);
     const unsigned centre = low ? 127 : 128;
-    EXPECT_EQ(DisplayToEntry(Rgb(v, v, v), 0xFF000000), Entry(v, centre, centre, 0xFF)) << v;
+    EXPECT_EQ(TypeParam::ToEntry(Rgb(v, v, v), 0xFF000000), Entry(v, centre, centre, 0xFF)) << v;
+  }
+}
+
+// The first byte of a value above 2^24 is not read, so the sweeps vary it
+// too.
+TEST(ColourPathsTest, SoftwareMatchesHardwareOnRandomEntriesAndColours) {
+  if (!colour_formulas::kLongDoubleIsExtended) GTEST_SKIP() << "no 80-bit long double here";
+  std::mt19937 random(15061);
+  const int count = ScaledForSanitizers(2'000'000);
+  for (int i = 0; i < count; ++i) {
+    const std::uint32_t value = random();
+    const std::uint32_t previous = random();
+    ASSERT_EQ(SoftwarePath::ToDisplay(value), HardwarePath::ToDisplay(value)) << std::hex << value;
+    ASSERT_EQ(SoftwarePath::ToEntry(value, previous), HardwarePath::ToEntry(value, previous))
+        << std::hex << value << " " << previous;
+    ASSERT_EQ(SoftwarePath::Reset(value), HardwarePath::Reset(value)) << std::hex << value;
+  }
+}
+
+// The software path writes each decimal constant as the significand and
+// exponent that the compiler's once-rounded literal has.
+TEST(ColourPathsTest, ConstantsAreTheLiteralsRoundedOnce) {
+  if (!colour_formulas::kLongDoubleIsExtended) GTEST_SKIP() << "no 80-bit long double here";
+  for (const colour_formulas::Constant* c : colour_formulas::kAllConstants) {
+    EXPECT_EQ(std::ldexp(static_cast<long double>(c->significand), c->exponent), c->literal)
+        << static_cast<double>(c->literal);
+    EXPECT_NE(c->significand >> 63, 0u) << static_cast<double>(c->literal);
   }
 }
 
