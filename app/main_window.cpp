@@ -25,7 +25,7 @@ T& Place(ui::Control& parent, const char* name, ui::Rect bounds, const char* cap
 
 TformVelmorantEditor::TformVelmorantEditor(ui::Application& app, EditorState& state,
                                            TformAboutBox& about)
-    : app_(app), state_(state), about_(about), form_("formVelmorantEditor", "") {
+    : app_(app), state_(state), about_(about), form_("formVelmorantEditor", ""), zoom_(state) {
   form_.SetBounds({137, 157, 721, 469});
   form_.SetResizable(false);
   form_.SetShowHint(true);
@@ -46,7 +46,10 @@ TformVelmorantEditor::TformVelmorantEditor(ui::Application& app, EditorState& st
   FormCreate();
 }
 
-void TformVelmorantEditor::ScriptEdited() { ++state_.EditRevision; }
+void TformVelmorantEditor::ScriptEdited() {
+  ++state_.EditRevision;
+  RedrawZoom();  // also after edits that leave the view as it is (the palette reset)
+}
 
 void TformVelmorantEditor::BuildControls() {
   imgPLT = &Place<ui::Image>(form_, "imgPLT", {672, 157, 255, 255});
@@ -130,6 +133,8 @@ void TformVelmorantEditor::BuildMenu() {
   mnuGFX = &bar.Add("mnuGFX", "&الجرافيك");
   mnuGFXExtract = &mnuGFX->Add("mnuGFXExtract", "استخراج");
   mnuGFXExtractPng = &mnuGFX->Add("mnuGFXExtractPng", "استخراج PNG");
+  mnuGFXZoom = &mnuGFX->Add("mnuGFXZoom", "&تكبير");
+  mnuGFXZoom->SetShortCut("Ctrl+M");
 
   mnuScript = &bar.Add("mnuScript", "Velmorant");
   mnuScriptCompile = &mnuScript->Add("mnuScriptCompile", "&تجميع");
@@ -156,6 +161,7 @@ void TformVelmorantEditor::ConnectHandlers() {
   mnuGFXExtractPng->OnClick = [this] { mnuGFXExtractPngClick(); };
   mnuPLTSaveFile->OnClick = [this] { mnuPLTSaveFileClick(); };
   mnuPLTLoadFile->OnClick = [this] { mnuPLTLoadFileClick(); };
+  mnuGFXZoom->OnClick = [this] { mnuGFXZoomClick(); };
   mnuScriptCompile->OnClick = [this] { mnuScriptCompileClick(); };
   mnuScriptInsert->OnClick = [this] { mnuScriptInsertClick(); };
   mnuCreateGUIfile->OnClick = [this] { mnuCreateGUIfileClick(); };
@@ -173,6 +179,9 @@ void TformVelmorantEditor::ConnectHandlers() {
     shpHideMouseDown(s, shift, x, y);
   };
   form_.OnDropFile = [this](const std::string& path) { OpenFile(path); };
+  zoom_.OnPixelMouseDown = [this](ui::ShiftState shift, int shown, PixelSpot spot) {
+    ZoomPixelMouseDown(shift, shown, spot);
+  };
 }
 
 void TformVelmorantEditor::FormCreate() {

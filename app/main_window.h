@@ -14,6 +14,7 @@
 #include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
+#include "workbench/zoom_window.h"
 
 namespace velmorant {
 
@@ -75,6 +76,8 @@ class TformVelmorantEditor {
   // ---- workbench/palette_editor.cpp ----
   void shpHideMouseDown(ui::Shape& swatch, ui::ShiftState shift, int x, int y);
   void ImageGFXMouseDown(ui::ShiftState shift, int x, int y);
+  // A press on pixel `spot` of graphic `shown` in the zoom window.
+  void ZoomPixelMouseDown(ui::ShiftState shift, int shown, PixelSpot spot);
   void mnuPLTResetClick();
   bool IsColourShared(std::uint32_t current, int index) const;
 
@@ -94,6 +97,12 @@ class TformVelmorantEditor {
   std::size_t MissingPictureColours() const;
   // The palette index whose display colour looks nearest to `colour`.
   int NearestPaletteIndex(ui::Colour colour) const;
+
+  // ---- workbench/zoom_window.cpp ----
+  void mnuGFXZoomClick();
+  // Shows the view's graphic in the zoom window, as the view shows it.
+  void RedrawZoom();
+  TformZoom& Zoom() { return zoom_; }
 
   // ---- workbench/exports.cpp ----
   void mnuPLTExtractClick();
@@ -169,6 +178,7 @@ class TformVelmorantEditor {
   ui::MenuItem* mnuGFX = nullptr;
   ui::MenuItem* mnuGFXExtract = nullptr;
   ui::MenuItem* mnuGFXExtractPng = nullptr;
+  ui::MenuItem* mnuGFXZoom = nullptr;
   ui::MenuItem* mnuScript = nullptr;
   ui::MenuItem* mnuScriptCompile = nullptr;
   ui::MenuItem* mnuScriptInsert = nullptr;
@@ -192,6 +202,9 @@ class TformVelmorantEditor {
   bool MayChangeColour(int shown, int index);
   // Asks the colour dialog for swatch index's new colour and applies it.
   void ChangeSwatchColour(int index);
+  // What a left press on a pixel of colour `pressed` does: edits the first
+  // outlined swatch of that colour that may be changed.
+  void RecolourPressedColour(int shown, ui::Colour pressed);
   ui::MsgAnswer Ask(ui::MsgKind kind, const std::string& text, ui::MsgButtons buttons);
   std::string OutputFolder(const std::string& leaf) const;
 
@@ -199,6 +212,7 @@ class TformVelmorantEditor {
   EditorState& state_;
   TformAboutBox& about_;
   ui::Form form_;
+  TformZoom zoom_;
 };
 
 }  // namespace velmorant

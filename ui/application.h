@@ -22,6 +22,9 @@ class Backend : public Dialogs {
   virtual void ShowErrorBox(const std::string& title, const std::string& text) = 0;
   // Creates whatever shows the form and its controls (peers).
   virtual void Realize(Form& form) = 0;
+  // Shows a form beside the others without waiting for it (a tool window);
+  // brings it to the front when it shows already. Runs its OnShow first.
+  virtual void Show(Form& form) = 0;
   // Shows the main form and runs the message loop until it closes.
   virtual int Run(Form& main_form) = 0;
   virtual void Close(Form& form) = 0;

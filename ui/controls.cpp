@@ -1,5 +1,6 @@
 #include "ui/controls.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -116,6 +117,10 @@ void MenuItem::SetChecked(bool checked) {
   if (Change(checked_, checked) && peer_ != nullptr) peer_->Changed(Property::Checked);
 }
 
+void MenuItem::SetShortCut(std::string keys) {
+  if (Change(short_cut_, std::move(keys)) && peer_ != nullptr) peer_->Changed(Property::ShortCut);
+}
+
 bool MenuItem::Reachable() const {
   for (const MenuItem* item = this; item != nullptr; item = item->parent_) {
     if (!item->enabled_) return false;
@@ -134,6 +139,12 @@ void MenuItem::UserChoose() {
 Form::Form(std::string name, std::string caption)
     : Control(ControlKind::Form, nullptr, std::move(name)), menu_(nullptr, "", "") {
   SetCaption(std::move(caption));
+}
+
+void Form::UserResize(int width, int height) {
+  const Rect b = Bounds();
+  StoreBounds({b.left, b.top, width, height});
+  if (OnResize) OnResize();
 }
 
 void PageControl::SetActivePage(TabSheet* page) {
@@ -188,6 +199,24 @@ void ListBox::UserSelect(int index) {
   if (OnClick) OnClick();
 }
 
+// ---- ComboBox ----
+
+void ComboBox::AddItem(std::string item) {
+  items_.push_back(std::move(item));
+  Notify(Property::Items);
+}
+
+void ComboBox::SetItemIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(items_.size())) index = -1;
+  if (Change(item_index_, index)) Notify(Property::ItemIndex);
+}
+
+void ComboBox::UserSelect(int index) {
+  if (!Enabled() || index < 0 || index >= static_cast<int>(items_.size()) || index == item_index_) return;
+  SetItemIndex(index);
+  if (OnChange) OnChange();
+}
+
 // ---- Shape ----
 
 void Shape::SetType(ShapeType type) {
@@ -239,6 +268,64 @@ void Image::SetPicture(Picture picture) {
 
 void Image::UserMouseDown(ShiftState shift, int x, int y) {
   if (Enabled() && OnMouseDown) OnMouseDown(shift, x, y);
+}
+
+// ---- ScrollCanvas ----
+
+bool ScrollCanvas::ClampOrigin() {
+  const int x = std::clamp(origin_x_, 0, std::max(0, content_width_ - ViewWidth()));
+  const int y = std::clamp(origin_y_, 0, std::max(0, content_height_ - ViewHeight()));
+  return Change(origin_x_, x) | Change(origin_y_, y);
+}
+
+void ScrollCanvas::SetContentSize(int width, int height) {
+  bool changed = Change(content_width_, std::max(0, width)) | Change(content_height_, std::max(0, height));
+  changed |= ClampOrigin();
+  if (changed) Notify(Property::Content);
+}
+
+void ScrollCanvas::ScrollTo(int x, int y) {
+  bool changed = Change(origin_x_, x) | Change(origin_y_, y);
+  changed |= ClampOrigin();
+  if (changed) Notify(Property::Content);
+}
+
+Bitmap& ScrollCanvas::Canvas() {
+  const int width = std::max(0, ViewWidth());
+  const int height = std::max(0, ViewHeight());
+  if (canvas_.Width() != width || canvas_.Height() != height) canvas_ = Bitmap(width, height);
+  return canvas_;
+}
+
+void ScrollCanvas::ViewChanged() {
+  if (OnViewChange) OnViewChange();
+  Invalidate();
+}
+
+void ScrollCanvas::UserScroll(int x, int y) {
+  const int old_x = origin_x_;
+  const int old_y = origin_y_;
+  ScrollTo(x, y);
+  if (origin_x_ != old_x || origin_y_ != old_y) ViewChanged();
+}
+
+void ScrollCanvas::UserViewResize(int width, int height) {
+  const bool changed = Change(view_width_, std::max(0, width)) | Change(view_height_, std::max(0, height));
+  if (!changed) return;
+  if (ClampOrigin()) Notify(Property::Content);
+  ViewChanged();
+}
+
+void ScrollCanvas::UserMouseDown(ShiftState shift, int x, int y) {
+  if (Enabled() && OnMouseDown) OnMouseDown(shift, x + origin_x_, y + origin_y_);
+}
+
+void ScrollCanvas::UserMouseMove(int x, int y) {
+  if (Enabled() && OnMouseMove) OnMouseMove(x + origin_x_, y + origin_y_);
+}
+
+void ScrollCanvas::UserMouseLeave() {
+  if (OnMouseLeave) OnMouseLeave();
 }
 
 }  // namespace ui

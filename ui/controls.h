@@ -36,7 +36,7 @@ using ShiftState = unsigned;
 
 enum class Property {
   Caption, Bounds, Visible, Enabled, Hint, Checked, Items, ItemIndex,
-  Brush, Pen, Picture, Canvas, ActivePage,
+  Brush, Pen, Picture, Canvas, ActivePage, Content, ShortCut,
 };
 
 // What a backend attaches to a control or menu item to mirror it on screen.
@@ -51,7 +51,7 @@ class Peer {
 
 enum class ControlKind {
   Form, PageControl, TabSheet, GroupBox, Label, ListBox, Button, CheckBox,
-  Shape, Panel, Image,
+  Shape, Panel, Image, ComboBox, ScrollCanvas,
 };
 
 class Control {
@@ -104,6 +104,9 @@ class Control {
 
  protected:
   void Notify(Property what);
+  // Takes a position and size the backend already shows: no notice goes
+  // back to the peer.
+  void StoreBounds(Rect bounds) { bounds_ = bounds; }
 
  private:
   ControlKind kind_;
@@ -145,6 +148,10 @@ class MenuItem {
   // An auto-check item toggles its own check mark when chosen.
   bool AutoCheck() const { return auto_check_; }
   void SetAutoCheck(bool on) { auto_check_ = on; }
+  // The key that chooses the item from anywhere in its window, as text
+  // ("Ctrl+M"); empty for none.
+  const std::string& ShortCut() const { return short_cut_; }
+  void SetShortCut(std::string keys);
   // True when this item and every menu above it are enabled.
   bool Reachable() const;
 
@@ -164,6 +171,7 @@ class MenuItem {
   bool enabled_ = true;
   bool checked_ = false;
   bool auto_check_ = false;
+  std::string short_cut_;
   Peer* peer_ = nullptr;
 };
 
@@ -186,6 +194,10 @@ class Form : public Control {
   // Set by the backend's modal loop; a button with a modal result ends it.
   int ModalResult() const { return modal_result_; }
   void SetModalResult(int r) { modal_result_ = r; }
+  // The user resized a resizable form's client area: the bounds take the
+  // new size, then OnResize lays the controls out again.
+  std::function<void()> OnResize;
+  void UserResize(int width, int height);
 
  private:
   MenuItem menu_;
@@ -278,6 +290,25 @@ class ListBox : public Control {
   int item_index_ = -1;
 };
 
+// A drop-down list to pick one of its items.
+class ComboBox : public Control {
+ public:
+  ComboBox(Control* parent, std::string name) : Control(ControlKind::ComboBox, parent, std::move(name)) {}
+  const std::vector<std::string>& Items() const { return items_; }
+  void AddItem(std::string item);
+  // -1 when nothing is picked; out of range picks nothing.
+  int ItemIndex() const { return item_index_; }
+  void SetItemIndex(int index);
+  // A user's pick: picks and runs OnChange. Nothing when disabled, out of
+  // range or already picked.
+  void UserSelect(int index);
+  std::function<void()> OnChange;
+
+ private:
+  std::vector<std::string> items_;
+  int item_index_ = -1;
+};
+
 enum class ShapeType { Rectangle, Circle };
 enum class PenStyle { Solid, Clear };
 class Shape : public Control {
@@ -328,6 +359,55 @@ class Image : public Control {
 
  private:
   Picture picture_;
+};
+
+// A view onto a picture that may be larger than the control, with scroll
+// bars where it is. The owner tells the whole picture's size and draws only
+// the part that shows: the view's size from the picture point Origin(), into
+// Canvas(), whenever OnViewChange runs (the part moved or changed size).
+// Mouse positions reach the handlers in picture coordinates.
+class ScrollCanvas : public Control {
+ public:
+  ScrollCanvas(Control* parent, std::string name) : Control(ControlKind::ScrollCanvas, parent, std::move(name)) {}
+  int ContentWidth() const { return content_width_; }
+  int ContentHeight() const { return content_height_; }
+  // Also keeps the origin inside the new size.
+  void SetContentSize(int width, int height);
+  int OriginX() const { return origin_x_; }
+  int OriginY() const { return origin_y_; }
+  // Clamped to the scrollable range.
+  void ScrollTo(int x, int y);
+  // The part that shows: the control's size unless the backend reported a
+  // smaller one (scroll bars take room).
+  int ViewWidth() const { return view_width_ >= 0 ? view_width_ : Bounds().width; }
+  int ViewHeight() const { return view_height_ >= 0 ? view_height_ : Bounds().height; }
+  // The bitmap of the part that shows, at the view's size.
+  Bitmap& Canvas();
+  void Invalidate() { Notify(Property::Canvas); }
+
+  std::function<void()> OnViewChange;
+  std::function<void(ShiftState, int x, int y)> OnMouseDown;
+  std::function<void(int x, int y)> OnMouseMove;
+  std::function<void()> OnMouseLeave;
+
+  // What the backend reports; positions are in the control's coordinates.
+  void UserScroll(int x, int y);
+  void UserViewResize(int width, int height);
+  void UserMouseDown(ShiftState shift, int x, int y);
+  void UserMouseMove(int x, int y);
+  void UserMouseLeave();
+
+ private:
+  bool ClampOrigin();
+  void ViewChanged();
+
+  int content_width_ = 0;
+  int content_height_ = 0;
+  int origin_x_ = 0;
+  int origin_y_ = 0;
+  int view_width_ = -1;
+  int view_height_ = -1;
+  Bitmap canvas_;
 };
 
 }  // namespace ui

@@ -70,11 +70,27 @@ void TformVelmorantEditor::shpHideMouseDown(ui::Shape& swatch, ui::ShiftState sh
 void TformVelmorantEditor::ImageGFXMouseDown(ui::ShiftState shift, int x, int y) {
   const int k = ShownGraphic();
   if (k < 0 || !(shift & ui::kLeft)) return;
-  const ui::Colour pressed = ImageGFX->Pixel(x, y);
+  RecolourPressedColour(k, ImageGFX->Pixel(x, y));
+}
+
+// The zoom shows every pixel of the graphic, also those outside the view:
+// the pressed colour is the pixel's own display colour.
+void TformVelmorantEditor::ZoomPixelMouseDown(ui::ShiftState shift, int shown, PixelSpot spot) {
+  const int k = ShownGraphic();
+  if (k < 0 || k != shown || !(shift & ui::kLeft)) return;
+  const std::optional<std::uint8_t> index = IndexAt(state_.Graphics[k], spot);
+  if (index) RecolourPressedColour(k, state_.DisplayPalette[*index]);
+}
+
+void TformVelmorantEditor::RecolourPressedColour(int shown, ui::Colour pressed) {
   for (int i = 0; i < 256; ++i) {
     const ui::Shape& swatch = *state_.Swatches[i];
     if (swatch.PenStyleOf() != ui::PenStyle::Solid || swatch.BrushColour() != pressed) continue;
-    if (!MayChangeColour(k, i)) continue;
+    const bool may = MayChangeColour(shown, i);
+    // The question may have let another file open: go on only with the
+    // graphic that was pressed.
+    if (ShownGraphic() != shown) return;
+    if (!may) continue;
     ChangeSwatchColour(i);
     return;
   }

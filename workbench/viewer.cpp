@@ -85,8 +85,10 @@ void TformVelmorantEditor::ListGraphicsClick() {
   RedrawGuard guard(state_.Redrawing);
   const int k = ListGraphics->ItemIndex();
   if (k < 0 || static_cast<std::uint32_t>(k) >= state_.GraphicCount ||
-      static_cast<std::size_t>(k) >= state_.Graphics.size())
+      static_cast<std::size_t>(k) >= state_.Graphics.size()) {
+    RedrawZoom();
     return;
+  }
   // A copy: events handled below may replace the table, and this redraw goes
   // on with the graphic it picked.
   const TGFX g = DrawnCopy(state_.Graphics[k]);
@@ -124,6 +126,7 @@ void TformVelmorantEditor::ListGraphicsClick() {
   lblIndex->SetCaption(std::to_string(state_.CurrentIndex + 1) + "/" + std::to_string(state_.GraphicCount));
   state_.DrawnWidth = g.Width;
   state_.DrawnHeight = g.Height;
+  RedrawZoom();
 }
 
 void TformVelmorantEditor::cmdBeforeClick() {

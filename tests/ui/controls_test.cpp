@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -136,6 +137,74 @@ TEST(ListBoxTest, UserSelectionRunsTheHandlerEvenOnTheSelectedItem) {
   list.UserSelect(1);
   EXPECT_EQ(seen, (std::vector<int>{1, 1}));
   EXPECT_EQ(list.ItemIndex(), 0);
+}
+
+TEST(ComboBoxTest, UserPickRunsTheHandlerOnlyForAnotherItem) {
+  Form form("form", "");
+  auto& box = form.Add<ComboBox>("cmb");
+  for (const char* item : {"a", "b", "c"}) box.AddItem(item);
+  int changes = 0;
+  box.OnChange = [&] { ++changes; };
+  box.SetItemIndex(1);  // from code: no handler
+  box.UserSelect(1);    // the same item
+  box.UserSelect(3);    // out of range
+  EXPECT_EQ(changes, 0);
+  box.UserSelect(2);
+  EXPECT_EQ(box.ItemIndex(), 2);
+  EXPECT_EQ(changes, 1);
+  box.SetItemIndex(7);
+  EXPECT_EQ(box.ItemIndex(), -1);
+}
+
+TEST(ScrollCanvasTest, OriginStaysInsideThePictureAsItAndTheViewChange) {
+  Form form("form", "");
+  auto& canvas = form.Add<ScrollCanvas>("cnv");
+  canvas.SetBounds({0, 0, 100, 50});
+  RecordingPeer peer;
+  canvas.AttachPeer(&peer);
+  int redraws = 0;
+  canvas.OnViewChange = [&] { ++redraws; };
+  canvas.SetContentSize(400, 60);
+  canvas.ScrollTo(1000, -5);
+  EXPECT_EQ(canvas.OriginX(), 300);
+  EXPECT_EQ(canvas.OriginY(), 0);
+  canvas.SetContentSize(150, 60);  // smaller: the origin moves back into it
+  EXPECT_EQ(canvas.OriginX(), 50);
+  canvas.UserViewResize(120, 40);  // what the backend shows, bars taken off
+  EXPECT_EQ(canvas.ViewWidth(), 120);
+  EXPECT_EQ(canvas.OriginX(), 30);
+  EXPECT_EQ(canvas.Canvas().Width(), 120);
+  EXPECT_EQ(canvas.Canvas().Height(), 40);
+  EXPECT_EQ(redraws, 1);
+  canvas.UserViewResize(120, 40);  // unchanged: no redraw
+  canvas.UserScroll(30, 0);
+  EXPECT_EQ(redraws, 1);
+  canvas.UserScroll(0, 20);
+  EXPECT_EQ(canvas.OriginY(), 20);
+  EXPECT_EQ(redraws, 2);
+  std::vector<int> pressed;
+  canvas.OnMouseDown = [&](ShiftState, int x, int y) { pressed = {x, y}; };
+  canvas.UserMouseDown(kLeft, 5, 6);  // in picture coordinates
+  EXPECT_EQ(pressed, (std::vector<int>{5, 26}));
+  canvas.SetEnabled(false);
+  canvas.UserMouseDown(kLeft, 1, 1);
+  EXPECT_EQ(pressed, (std::vector<int>{5, 26}));
+  EXPECT_NE(std::find(peer.changes.begin(), peer.changes.end(), Property::Content), peer.changes.end());
+  canvas.AttachPeer(nullptr);
+}
+
+TEST(FormTest, UserResizeKeepsThePlaceAndTellsThePeerNothing) {
+  Form form("form", "");
+  form.SetBounds({10, 20, 300, 200});
+  RecordingPeer peer;
+  form.AttachPeer(&peer);
+  int layouts = 0;
+  form.OnResize = [&] { ++layouts; };
+  form.UserResize(500, 400);
+  EXPECT_EQ(form.Bounds(), (Rect{10, 20, 500, 400}));
+  EXPECT_EQ(layouts, 1);
+  EXPECT_TRUE(peer.changes.empty());
+  form.AttachPeer(nullptr);
 }
 
 TEST(ImageTest, CanvasOfAnEmptyPictureIsABlackBitmapOfTheControlSize) {

@@ -28,6 +28,7 @@ void HeadlessBackend::ClearLogs() {
   file_dialogs_.clear();
   colour_dialogs_.clear();
   modal_forms_.clear();
+  shown_forms_.clear();
   process_calls_ = 0;
 }
 
@@ -42,6 +43,28 @@ void HeadlessBackend::MouseDown(Shape& shape, ShiftState shift, int x, int y) {
 
 void HeadlessBackend::MouseDown(Image& image, ShiftState shift, int x, int y) {
   Dispatch([&image, shift, x, y] { image.UserMouseDown(shift, x, y); });
+}
+
+void HeadlessBackend::Select(ComboBox& box, int index) { Dispatch([&box, index] { box.UserSelect(index); }); }
+
+void HeadlessBackend::MouseDown(ScrollCanvas& canvas, ShiftState shift, int x, int y) {
+  Dispatch([&canvas, shift, x, y] { canvas.UserMouseDown(shift, x, y); });
+}
+
+void HeadlessBackend::MouseMove(ScrollCanvas& canvas, int x, int y) {
+  Dispatch([&canvas, x, y] { canvas.UserMouseMove(x, y); });
+}
+
+void HeadlessBackend::MouseLeave(ScrollCanvas& canvas) {
+  Dispatch([&canvas] { canvas.UserMouseLeave(); });
+}
+
+void HeadlessBackend::Scroll(ScrollCanvas& canvas, int x, int y) {
+  Dispatch([&canvas, x, y] { canvas.UserScroll(x, y); });
+}
+
+void HeadlessBackend::Resize(Form& form, int width, int height) {
+  Dispatch([&form, width, height] { form.UserResize(width, height); });
 }
 
 std::optional<std::string> HeadlessBackend::OpenFile(const FileDialogOptions& options) {
@@ -79,6 +102,11 @@ int HeadlessBackend::ShowModal(Form& form) {
   form.SetModalResult(0);
   if (form.OnShow) form.OnShow();
   return 1;
+}
+
+void HeadlessBackend::Show(Form& form) {
+  shown_forms_.push_back(form.Name());
+  if (form.OnShow) form.OnShow();
 }
 
 void HeadlessBackend::ProcessMessages() {

@@ -43,6 +43,8 @@ class HeadlessBackend : public Backend {
   struct ColourDialogRecord { Colour initial; bool full_open; };
   const std::vector<ColourDialogRecord>& ColourDialogs() const { return colour_dialogs_; }
   const std::vector<std::string>& ModalForms() const { return modal_forms_; }
+  // The forms shown without waiting, by name, each time they were shown.
+  const std::vector<std::string>& ShownForms() const { return shown_forms_; }
   int ProcessMessagesCalls() const { return process_calls_; }
   void ClearLogs();
   bool Closed() const { return closed_; }
@@ -54,6 +56,13 @@ class HeadlessBackend : public Backend {
   void Select(ListBox& list, int index);
   void MouseDown(Shape& shape, ShiftState shift, int x = 0, int y = 0);
   void MouseDown(Image& image, ShiftState shift, int x, int y);
+  void Select(ComboBox& box, int index);
+  // Positions on a scroll canvas are in the control's coordinates.
+  void MouseDown(ScrollCanvas& canvas, ShiftState shift, int x, int y);
+  void MouseMove(ScrollCanvas& canvas, int x, int y);
+  void MouseLeave(ScrollCanvas& canvas);
+  void Scroll(ScrollCanvas& canvas, int x, int y);
+  void Resize(Form& form, int width, int height);
 
   // Backend
   std::optional<std::string> OpenFile(const FileDialogOptions& options) override;
@@ -62,6 +71,7 @@ class HeadlessBackend : public Backend {
   std::optional<Colour> ChooseColour(Colour initial, bool full_open) override;
   MsgAnswer Message(MsgKind kind, const std::string& text, MsgButtons buttons) override;
   int ShowModal(Form& form) override;
+  void Show(Form& form) override;
   void ProcessMessages() override;
   void ShowErrorBox(const std::string& title, const std::string& text) override;
   void Realize(Form&) override {}
@@ -82,6 +92,7 @@ class HeadlessBackend : public Backend {
   std::vector<FileDialogOptions> file_dialogs_;
   std::vector<ColourDialogRecord> colour_dialogs_;
   std::vector<std::string> modal_forms_;
+  std::vector<std::string> shown_forms_;
   int process_calls_ = 0;
   bool closed_ = false;
 };

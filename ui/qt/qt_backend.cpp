@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDropEvent>
@@ -188,10 +189,44 @@ QWidget* CreateWidget(QtBackend& backend, Control& control, QWidget* container) 
       auto& image = static_cast<Image&>(control);
       return new ImageWidget(image, press(image), container);
     }
+    case ControlKind::ComboBox: {
+      auto* box = new QComboBox(container);
+      box->setEditable(false);
+      return box;
+    }
+    case ControlKind::ScrollCanvas:
+      return new ScrollCanvasWidget(
+          static_cast<ScrollCanvas&>(control),
+          [&backend](const std::function<void()>& handler) { backend.DispatchEvent(handler); }, container);
     case ControlKind::Form: break;
   }
   return new QWidget(container);
 }
+
+// Tells a resizable form the new size of its client area when the user (or
+// the window manager) resized its window.
+class ResizeFilter : public QObject {
+ public:
+  ResizeFilter(QtBackend& backend, Form& form, QWidget* client)
+      : QObject(client), backend_(backend), form_(form) {
+    client->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Resize) return false;
+    const QSize size = static_cast<QWidget*>(watched)->size();
+    const Rect& b = form_.Bounds();
+    if (size.width() != b.width || size.height() != b.height) {
+      backend_.DispatchEvent([this, size] { form_.UserResize(size.width(), size.height()); });
+    }
+    return false;
+  }
+
+ private:
+  QtBackend& backend_;
+  Form& form_;
+};
 
 }  // namespace
 
@@ -234,6 +269,7 @@ QWidget* QtBackend::BuildWindow(Form& form, bool dialog) {
   widgets_[&form] = client;
 
   if (!dialog) new DropFilter(*this, form, window);
+  if (form.Resizable()) new ResizeFilter(*this, form, client);
   auto peer = std::make_unique<ControlPeer>(*this, form, client);
   peer->SetWindow(window);
   BuildChildren(form, client);
@@ -402,6 +438,26 @@ int QtBackend::Run(Form& main_form) {
   Place(main_form, window);
   window->show();
   return QApplication::exec();
+}
+
+// A form shown this way lives beside the main window: closing it hides it,
+// and it does not keep the program running once the main window closed.
+void QtBackend::Show(Form& form) {
+  QWidget* window = WindowOf(form);
+  if (qobject_cast<QDialog*>(window) != nullptr) {
+    Unrealize(form);
+    window = nullptr;
+  }
+  const bool first = window == nullptr;
+  if (first) {
+    window = BuildWindow(form, false);
+    window->setAttribute(Qt::WA_QuitOnClose, false);
+  }
+  if (form.OnShow) form.OnShow();
+  if (first && !form.Resizable()) Place(form, window);
+  window->show();
+  window->raise();
+  window->activateWindow();
 }
 
 void QtBackend::Close(Form& form) {

@@ -40,6 +40,7 @@ class QtBackend : public Backend {
   std::optional<Colour> ChooseColour(Colour initial, bool full_open) override;
   MsgAnswer Message(MsgKind kind, const std::string& text, MsgButtons buttons) override;
   int ShowModal(Form& form) override;
+  void Show(Form& form) override;
   void ProcessMessages() override;
   void ShowErrorBox(const std::string& title, const std::string& text) override;
   // Creates the widgets of every control that has none yet; calling it again

@@ -1,7 +1,9 @@
 #include "ui/qt/qt_peers.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
+#include <QKeySequence>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <algorithm>
 
 #include "ui/qt/qt_backend.h"
+#include "ui/qt/qt_widgets.h"
 
 namespace ui {
 
@@ -73,7 +76,7 @@ void ControlPeer::Detach() {
 
 void ControlPeer::SyncAll() {
   for (Property what : {Property::Caption, Property::Bounds, Property::Enabled, Property::Hint, Property::Checked,
-                        Property::Items, Property::ActivePage}) {
+                        Property::Items, Property::ActivePage, Property::Content}) {
     Changed(what);
   }
   // A form shows when it is run or shown modally, not when it is built.
@@ -99,6 +102,10 @@ void ControlPeer::Apply(Property what) {
     case Property::Items: ApplyItems(); break;
     case Property::ItemIndex: ApplyItemIndex(); break;
     case Property::ActivePage: ApplyActivePage(); break;
+    case Property::Content:
+      if (auto* canvas = dynamic_cast<ScrollCanvasWidget*>(widget_.data())) canvas->SyncScrollBars();
+      break;
+    case Property::ShortCut: break;
     case Property::Brush:
     case Property::Pen:
     case Property::Picture:
@@ -176,6 +183,13 @@ void ControlPeer::ApplyVisible() {
 }
 
 void ControlPeer::ApplyItems() {
+  if (auto* box = qobject_cast<QComboBox*>(widget_.data())) {
+    const QSignalBlocker quiet(box);
+    box->clear();
+    for (const std::string& text : static_cast<const ComboBox&>(*control_).Items()) box->addItem(ToQString(text));
+    ApplyItemIndex();
+    return;
+  }
   auto* list = qobject_cast<QListWidget*>(widget_.data());
   if (list == nullptr) return;
   const auto& model = static_cast<const ListBox&>(*control_);
@@ -190,6 +204,11 @@ void ControlPeer::ApplyItems() {
 }
 
 void ControlPeer::ApplyItemIndex() {
+  if (auto* box = qobject_cast<QComboBox*>(widget_.data())) {
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(static_cast<const ComboBox&>(*control_).ItemIndex());
+    return;
+  }
   auto* list = qobject_cast<QListWidget*>(widget_.data());
   if (list == nullptr) return;
   const QSignalBlocker quiet(list);
@@ -234,6 +253,12 @@ void ControlPeer::Connect() {
       });
       break;
     case ControlKind::ListBox: ConnectListBox(); break;
+    case ControlKind::ComboBox:
+      QObject::connect(static_cast<QComboBox*>(w), &QComboBox::activated, w, [this](int index) {
+        if (auto* box = static_cast<ComboBox*>(control_)) backend_.DispatchEvent([box, index] { box->UserSelect(index); });
+        Changed(Property::ItemIndex);
+      });
+      break;
     case ControlKind::PageControl:
       QObject::connect(static_cast<QTabWidget*>(w), &QTabWidget::currentChanged, w, [this](int index) {
         UserTurnsPage(index);
@@ -293,6 +318,7 @@ void MenuPeer::SyncAll() {
   action_->setEnabled(item_->Enabled());
   action_->setCheckable(item_->AutoCheck() || item_->Checked());
   action_->setChecked(item_->Checked());
+  action_->setShortcut(QKeySequence(ToQString(item_->ShortCut())));
 }
 
 void MenuPeer::Chosen() {

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace ui {
@@ -119,6 +120,72 @@ void ImageWidget::mousePressEvent(QMouseEvent* event) {
                 static_cast<int>(static_cast<long long>(at.y()) * bitmap.Height() / height()));
   }
   if (on_press_) on_press_(ShiftOf(*event), at.x(), at.y());
+}
+
+// ---- ScrollCanvas ----
+
+ScrollCanvasWidget::ScrollCanvasWidget(ScrollCanvas& canvas, Dispatch dispatch, QWidget* parent)
+    : QAbstractScrollArea(parent), canvas_(canvas), dispatch_(std::move(dispatch)) {
+  viewport()->setMouseTracking(true);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  horizontalScrollBar()->setSingleStep(16);
+  verticalScrollBar()->setSingleStep(16);
+}
+
+// Changing a range may show or hide a scroll bar and so resize the view,
+// which reports back to the model; the values set here are the model's and
+// need not go back to it.
+void ScrollCanvasWidget::SyncScrollBars() {
+  syncing_ = true;
+  const QSize view = viewport()->size();
+  QScrollBar* across = horizontalScrollBar();
+  across->setRange(0, std::max(0, canvas_.ContentWidth() - view.width()));
+  across->setPageStep(std::max(1, view.width()));
+  across->setValue(canvas_.OriginX());
+  QScrollBar* down = verticalScrollBar();
+  down->setRange(0, std::max(0, canvas_.ContentHeight() - view.height()));
+  down->setPageStep(std::max(1, view.height()));
+  down->setValue(canvas_.OriginY());
+  syncing_ = false;
+  viewport()->update();
+}
+
+void ScrollCanvasWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  const Bitmap& bitmap = canvas_.Canvas();
+  painter.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
+  if (!bitmap.Empty()) painter.drawImage(0, 0, ToQImage(bitmap, false));
+}
+
+void ScrollCanvasWidget::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  const QSize view = viewport()->size();
+  dispatch_([this, view] { canvas_.UserViewResize(view.width(), view.height()); });
+  SyncScrollBars();
+}
+
+void ScrollCanvasWidget::scrollContentsBy(int, int) {
+  if (syncing_) return;
+  const int x = horizontalScrollBar()->value();
+  const int y = verticalScrollBar()->value();
+  dispatch_([this, x, y] { canvas_.UserScroll(x, y); });
+  viewport()->update();
+}
+
+void ScrollCanvasWidget::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  const ShiftState shift = ShiftOf(*event);
+  dispatch_([this, shift, at] { canvas_.UserMouseDown(shift, at.x(), at.y()); });
+}
+
+void ScrollCanvasWidget::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  dispatch_([this, at] { canvas_.UserMouseMove(at.x(), at.y()); });
+}
+
+bool ScrollCanvasWidget::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::Leave) dispatch_([this] { canvas_.UserMouseLeave(); });
+  return QAbstractScrollArea::viewportEvent(event);
 }
 
 // ---- Panel ----

@@ -1,6 +1,7 @@
 #pragma once
 // The widgets that Qt has no ready-made equivalent for: they paint our model
 // controls as the old toolkit did and report mouse presses in its terms.
+#include <QAbstractScrollArea>
 #include <QColor>
 #include <QFrame>
 #include <QImage>
@@ -47,6 +48,30 @@ class ImageWidget : public QWidget {
  private:
   const Image& image_;
   PressHandler on_press_;
+};
+
+// Shows the part of a scroll canvas's picture that the owner drew, with
+// scroll bars over the whole picture; reports scrolling, resizing and the
+// mouse through `dispatch`, in the control's coordinates.
+class ScrollCanvasWidget : public QAbstractScrollArea {
+ public:
+  using Dispatch = std::function<void(const std::function<void()>&)>;
+  ScrollCanvasWidget(ScrollCanvas& canvas, Dispatch dispatch, QWidget* parent);
+  // Shows the model's picture size and origin on the scroll bars.
+  void SyncScrollBars();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+
+ private:
+  ScrollCanvas& canvas_;
+  Dispatch dispatch_;
+  bool syncing_ = false;
 };
 
 class PanelWidget : public QFrame {

@@ -1,0 +1,167 @@
+// The zoom window on the Qt backend (offscreen platform): a window of its
+// own beside the main one, opened by its shortcut, whose picture, scale,
+// grid, checkerboard, presses and hover are the real widgets'. A picture of
+// it goes to <build>/screenshots.
+#include <gtest/gtest.h>
+
+#include "qt_test_environment.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include "editor_fixture.h"
+#include "ui/qt/qt_backend.h"
+#include "workbench/zoom.h"
+
+#ifndef VELMORANT_SCREENSHOT_DIR
+#define VELMORANT_SCREENSHOT_DIR "."
+#endif
+
+namespace velmorant::testing {
+namespace {
+
+QColor Q(ui::Colour c) { return QColor(ui::RedOf(c), ui::GreenOf(c), ui::BlueOf(c)); }
+QColor Grey(int v) { return QColor(v, v, v); }
+
+class QtZoomTest : public ::testing::Test {
+ protected:
+  QtZoomTest() {
+    app.SetTitle(kApplicationTitle);
+    backend.message_hook = [this](ui::MsgKind, const std::string& text, ui::MsgButtons) {
+      messages.push_back(text);
+      return ui::MsgAnswer::Yes;
+    };
+    backend.error_box_hook = [this](const std::string&, const std::string& text) { messages.push_back(text); };
+    backend.Realize(form.Form());
+    backend.WindowOf(form.Form())->show();
+    QApplication::processEvents();
+  }
+  ~QtZoomTest() override {
+    if (QWidget* window = backend.WindowOf(form.Zoom().Form())) window->hide();
+  }
+  // A 60 x 30 graphic: index 16 + (x + y) % 8, and 11 in its top-left 4 x 4.
+  void OpenSample(bool transparent_11) {
+    PaletteEntries palette = GreyPalette();
+    if (transparent_11) palette[11] = GreyEntry(11, 0);
+    const Bytes script = MakeScript(
+        {MakeGraphic(5, 60, 30, [](int x, int y) { return std::uint8_t(x < 4 && y < 4 ? 11 : 16 + (x + y) % 8); })},
+        palette);
+    temp.Write("zoom.GUI", script);
+    app.Dispatch([&] { form.OpenFile(temp / "zoom.GUI"); });
+    QApplication::processEvents();
+    messages.clear();  // what the open said
+  }
+  void OpenZoomByShortcut() {
+    QWidget* main = backend.WindowOf(form.Form());
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    QTest::keyClick(main, Qt::Key_M, Qt::ControlModifier);
+    QApplication::processEvents();
+  }
+  QWidget* ZoomWindow() { return backend.WindowOf(form.Zoom().Form()); }
+  QAbstractScrollArea* Area() { return qobject_cast<QAbstractScrollArea*>(backend.WidgetOf(*form.Zoom().imgZoom)); }
+  QColor Shown(int x, int y) { return Area()->viewport()->grab().toImage().pixelColor(x, y); }
+  void Pick(int index) {
+    auto* box = qobject_cast<QComboBox*>(backend.WidgetOf(*form.Zoom().cmbScale));
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    QApplication::processEvents();
+  }
+
+  ui::QtBackend backend;
+  ui::Application app{backend};
+  EditorState state;
+  TformAboutBox about{state};
+  TformVelmorantEditor form{app, state, about};
+  TempFolder temp;
+  std::vector<std::string> messages;
+};
+
+TEST_F(QtZoomTest, ShortcutOpensAResizableWindowBesideTheMainOne) {
+  OpenSample(false);
+  OpenZoomByShortcut();
+  ASSERT_NE(ZoomWindow(), nullptr);
+  EXPECT_TRUE(ZoomWindow()->isVisible());
+  EXPECT_FALSE(ZoomWindow()->isModal());
+  EXPECT_EQ(ZoomWindow()->windowTitle().toStdString(), "تكبير الجرافيك");
+  EXPECT_TRUE(backend.WindowOf(form.Form())->isVisible());
+  auto* box = qobject_cast<QComboBox*>(backend.WidgetOf(*form.Zoom().cmbScale));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->count(), 5);
+  EXPECT_EQ(box->currentText().toStdString(), "8×");
+  // At 8x: pixel (5, 0) holds 16 + 5 = 21.
+  EXPECT_EQ(Shown(5 * 8 + 3, 3), Grey(21));
+  EXPECT_EQ(Area()->horizontalScrollBar()->maximum(), 60 * 8 - Area()->viewport()->width());
+
+  ZoomWindow()->resize(520, 600);
+  QApplication::processEvents();
+  EXPECT_EQ(form.Zoom().Form().Bounds().width, 520);
+  EXPECT_EQ(Area()->width(), 520);
+  EXPECT_EQ(Area()->geometry().bottom(), backend.WidgetOf(form.Zoom().Form())->height() - 1);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(QtZoomTest, ScaleGridAndCheckerboardShowOnScreen) {
+  OpenSample(true);
+  ASSERT_TRUE(form.chkUseTranColor->Checked());
+  OpenZoomByShortcut();
+  Pick(4);  // 16x, about the middle of the view: back to the top left
+  EXPECT_GT(Area()->horizontalScrollBar()->value(), 0);
+  Area()->horizontalScrollBar()->setValue(0);
+  Area()->verticalScrollBar()->setValue(0);
+  QApplication::processEvents();
+  EXPECT_EQ(form.Zoom().imgZoom->OriginX(), 0);
+  EXPECT_EQ(Shown(5 * 16 + 8, 8), Grey(21));
+  EXPECT_EQ(Shown(0, 0), Q(kCheckerLight));  // index 11 is transparent
+  EXPECT_EQ(Shown(kCheckerCell, 0), Q(kCheckerDark));
+  auto* grid = qobject_cast<QCheckBox*>(backend.WidgetOf(*form.Zoom().chkGrid));
+  QTest::mouseClick(grid, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_TRUE(form.Zoom().Look().grid);
+  EXPECT_EQ(Shown(5 * 16, 8), Q(kGridColour));
+  EXPECT_EQ(Shown(5 * 16 + 8, 8), Grey(21));
+  Pick(0);  // 1x: no grid, and the check box is off
+  EXPECT_FALSE(grid->isEnabled());
+  EXPECT_EQ(Shown(5, 0), Grey(21));
+  QDir().mkpath(VELMORANT_SCREENSHOT_DIR);
+  Pick(3);
+  ZoomWindow()->grab().save(VELMORANT_SCREENSHOT_DIR "/zoom-window.png");
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(QtZoomTest, PressAt8xRecoloursAndHoverDescribesThePixel) {
+  OpenSample(false);
+  form.mnuChecksharedcolor->SetChecked(false);
+  OpenZoomByShortcut();
+  QWidget* view = Area()->viewport();
+  QMouseEvent move(QEvent::MouseMove, QPointF(7 * 8 + 2, 2 * 8 + 2), view->mapToGlobal(QPointF(58, 18)),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &move);
+  auto* label = qobject_cast<QLabel*>(backend.WidgetOf(*form.Zoom().lblPixel));
+  EXPECT_EQ(label->text().toStdString(), "X: 7  Y: 2   Index: 17   RGB: 17, 17, 17");
+
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->setCurrentColor(QColor(255, 0, 0));
+    dialog->accept();
+  });
+  QTest::mousePress(view, Qt::LeftButton, {}, QPoint(7 * 8 + 2, 2 * 8 + 2));
+  QApplication::processEvents();
+  EXPECT_EQ(state.DisplayPalette[17], ui::kRed);
+  EXPECT_EQ(Shown(7 * 8 + 2, 2 * 8 + 2), QColor(255, 0, 0));
+  EXPECT_EQ(label->text().toStdString(), "X: 7  Y: 2   Index: 17   RGB: 255, 0, 0");
+  EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace
+}  // namespace velmorant::testing

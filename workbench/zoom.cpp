@@ -1,0 +1,55 @@
+#include "workbench/zoom.h"
+
+#include <algorithm>
+
+namespace velmorant {
+namespace {
+
+ui::Colour CheckerAt(int x, int y) {
+  return (x / kCheckerCell + y / kCheckerCell) % 2 == 0 ? kCheckerLight : kCheckerDark;
+}
+
+// What the zoomed picture shows at (x, y), a point inside it.
+ui::Colour ZoomedColour(const TGFX& g, const std::array<std::uint32_t, 256>& palette, const ZoomLook& look, int x,
+                        int y) {
+  if (look.GridShows() && (x % look.scale == 0 || y % look.scale == 0)) return kGridColour;
+  const std::optional<std::uint8_t> index = IndexAt(g, {x / look.scale, y / look.scale});
+  if (!index) return kZoomBackground;
+  if (*index == look.hidden) return CheckerAt(x, y);
+  return palette[*index];
+}
+
+}  // namespace
+
+ZoomSize ZoomedSize(const TGFX& g, const ZoomLook& look) {
+  const int closing = look.GridShows() ? 1 : 0;
+  return {g.Width * look.scale + closing, g.Height * look.scale + closing};
+}
+
+std::optional<PixelSpot> PixelUnder(const TGFX& g, const ZoomLook& look, int x, int y) {
+  if (x < 0 || y < 0 || look.scale <= 0) return std::nullopt;
+  const PixelSpot spot{x / look.scale, y / look.scale};
+  if (spot.x >= g.Width || spot.y >= g.Height) return std::nullopt;
+  return spot;
+}
+
+std::optional<std::uint8_t> IndexAt(const TGFX& g, PixelSpot spot) {
+  if (spot.x < 0 || spot.y < 0 || spot.x >= g.Width || spot.y >= g.Height) return std::nullopt;
+  const std::size_t at = static_cast<std::size_t>(spot.y) * (std::size_t{g.Width} + g.RowPad) + spot.x;
+  if (at >= g.Pixels.size()) return std::nullopt;
+  return g.Pixels[at];
+}
+
+void DrawZoomed(const TGFX& g, const std::array<std::uint32_t, 256>& palette, const ZoomLook& look, int left,
+                int top, ui::Bitmap& out) {
+  out.FillRect(0, 0, out.Width(), out.Height(), kZoomBackground);
+  if (look.scale <= 0 || left < 0 || top < 0) return;
+  const ZoomSize whole = ZoomedSize(g, look);
+  const int rows = std::clamp(whole.height - top, 0, out.Height());
+  const int columns = std::clamp(whole.width - left, 0, out.Width());
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) out.SetPixel(c, r, ZoomedColour(g, palette, look, left + c, top + r));
+  }
+}
+
+}  // namespace velmorant
