@@ -11,7 +11,9 @@ namespace {
 constexpr int kDefaultScale = 8;
 constexpr int kHeaderHeight = 52;
 
-std::string ScaleCaption(int scale) { return std::to_string(scale) + "×"; }
+// A Latin "x": Qt draws a caption of digits and "×" alone reversed ("×8")
+// beside Arabic captions, as it takes them right to left.
+std::string ScaleCaption(int scale) { return std::to_string(scale) + "x"; }
 
 std::string PixelText(PixelSpot spot, std::uint8_t index, ui::Colour colour) {
   return "X: " + std::to_string(spot.x) + "  Y: " + std::to_string(spot.y) + "   Index: " + std::to_string(index) +

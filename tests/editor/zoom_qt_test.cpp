@@ -97,7 +97,7 @@ TEST_F(QtZoomTest, ShortcutOpensAResizableWindowBesideTheMainOne) {
   auto* box = qobject_cast<QComboBox*>(backend.WidgetOf(*form.Zoom().cmbScale));
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->count(), 5);
-  EXPECT_EQ(box->currentText().toStdString(), "8×");
+  EXPECT_EQ(box->currentText().toStdString(), "8x");
   // At 8x: pixel (5, 0) holds 16 + 5 = 21.
   EXPECT_EQ(Shown(5 * 8 + 3, 3), Grey(21));
   EXPECT_EQ(Area()->horizontalScrollBar()->maximum(), 60 * 8 - Area()->viewport()->width());

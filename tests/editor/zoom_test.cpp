@@ -161,7 +161,7 @@ TEST_F(ZoomWindowTest, OpensFromTheGraphicsMenuWithItsShortcut) {
   OpenBytes("z.GUI", Script());
   OpenZoom();
   EXPECT_TRUE(zoom().Form().Resizable());
-  EXPECT_EQ(zoom().cmbScale->Items(), (std::vector<std::string>{"1×", "2×", "4×", "8×", "16×"}));
+  EXPECT_EQ(zoom().cmbScale->Items(), (std::vector<std::string>{"1x", "2x", "4x", "8x", "16x"}));
   EXPECT_EQ(zoom().Look().scale, 8);
   EXPECT_EQ(canvas().ContentWidth(), 40);
   EXPECT_EQ(canvas().ContentHeight(), 16);
