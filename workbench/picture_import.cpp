@@ -188,13 +188,15 @@ void TformVelmorantEditor::EncodeImportedPicture() {
 void TformVelmorantEditor::cmdGFXReplaceClick() {
   const int i = ListGraphics->ItemIndex();
   if (i < 0 || static_cast<std::size_t>(i) >= state_.Graphics.size()) return;
-  TGFX& target = state_.Graphics[i];
   const TGFX& imported = state_.ImportedGraphic;
-  if (target.Height != imported.Height || target.Width != imported.Width) {
+  if (state_.Graphics[i].Height != imported.Height || state_.Graphics[i].Width != imported.Width) {
     if (Ask(ui::MsgKind::Warning, "The graphics has not the same size! Do you want to continue?",
             ui::MsgButtons::YesNo) == ui::MsgAnswer::No)
       return;
+    // The question's loop may have opened another file.
+    if (static_cast<std::size_t>(i) >= state_.Graphics.size()) return;
   }
+  TGFX& target = state_.Graphics[i];
   if (KeepsPadBytes(target, imported)) {
     Bytes pixels = imported.Pixels;
     const std::size_t row = std::size_t{target.Width} + target.RowPad;

@@ -102,6 +102,39 @@ TEST_F(EditorTest, AgreeingIndexedPictureKeepsIndicesOfSharedColours) {
   EXPECT_EQ(state.PaletteTop, 100);
 }
 
+// An 8-bit bitmap of these indices (rows of 4 or fewer pixels) with the
+// display palette as its colour table.
+Bytes EightBitBmp(const EditorState& state, int width, const std::vector<Bytes>& rows) {
+  Bytes b{'B', 'M'};
+  const auto le = [&b](std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  const std::uint32_t offset = 14 + 40 + 4 * 256;
+  le(offset + 4 * static_cast<std::uint32_t>(rows.size()), 4);
+  le(0, 4);
+  le(offset, 4);
+  for (const std::uint32_t v : {40u, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(rows.size())}) le(v, 4);
+  le(1, 2);
+  le(8, 2);
+  for (int i = 0; i < 6; ++i) le(i == 4 ? 256 : 0, 4);
+  for (const ui::Colour c : state.DisplayPalette) le(ui::BlueOf(c) | ui::GreenOf(c) << 8 | ui::RedOf(c) << 16, 4);
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    Bytes padded = *row;
+    padded.resize(4, 0);
+    b.insert(b.end(), padded.begin(), padded.end());
+  }
+  return b;
+}
+
+TEST_F(EditorTest, AgreeingEightBitBitmapKeepsItsIndicesToo) {
+  OpenBytes("b.GUI", TwoGraphics(SharedColourPalette()));
+  backend.ClearLogs();
+  temp.Write("eight.bmp", EightBitBmp(state, 3, {{200, 100, 3}, {255, 101, 0}}));
+  LoadPicture(temp / "eight.bmp");
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(state.ImportedGraphic.Pixels, (Bytes{200, 100, 3, 0, 255, 101, 0, 0}));
+}
+
 TEST_F(EditorTest, IndexedPictureWithAnotherColourAtAUsedIndexIsMerged) {
   OpenBytes("m.GUI", TwoGraphics(SharedColourPalette()));
   ui::IndexedPicture picture = PictureOver(state, 3, 1, {150, 5, 7});
