@@ -8,12 +8,14 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
 
 #include "app/about_box.h"
+#include "app/caption_language.h"
 #include "app/main_window.h"
 #include "core/editor_state.h"
 #include "ui/application.h"
@@ -33,9 +35,15 @@ struct Options {
   QCommandLineParser parser;
   QCommandLineOption help = parser.addHelpOption();
   QCommandLineOption version = parser.addVersionOption();
+  QCommandLineOption language{"language",
+                              "Shows the menus, tabs, buttons, groups and labels in LANGUAGE: \"en\" for English. "
+                              "Without this option the environment variable VELMORANT_LANGUAGE=en does the same; "
+                              "by default the captions stay as written. Message boxes are not translated.",
+                              "LANGUAGE"};
   Options() {
     parser.setApplicationDescription(
         "Opens a firmware image, a GUI block or a script, and edits its palette graphics.");
+    parser.addOption(language);
     parser.addPositionalArgument("FILE", "A firmware image (.bin), a GUI block or a script (.GUI) to open.", "[FILE]");
   }
 };
@@ -71,6 +79,11 @@ std::optional<int> Answer(Options& options, const QStringList& arguments) {
     std::printf("%s %s\n", kProgram, kVersion);
     return 0;
   }
+  if (parser.isSet(options.language) && !velmorant::CaptionLanguages().contains(parser.value(options.language))) {
+    std::fprintf(stderr, "%s: no captions in language '%s' (there are: %s)\n", kProgram,
+                 qPrintable(parser.value(options.language)), qPrintable(velmorant::CaptionLanguages().join(", ")));
+    return 1;
+  }
   if (parser.positionalArguments().size() > 1) {
     std::fprintf(stderr, "%s: give at most one FILE\nTry '%s --help' for more information.\n", kProgram, kProgram);
     return 1;
@@ -88,6 +101,17 @@ int AnswerHelpOrVersion(int argc, char** argv) {
 // encoding, so the work folder is the file's own folder.
 std::string OpenablePath(const QString& argument) {
   return QFile::encodeName(QFileInfo(argument).absoluteFilePath()).toStdString();
+}
+
+// The language the command line asks for, else the environment's; an
+// unknown language in the environment is told and left aside.
+QString ChosenLanguage(const Options& options) {
+  if (options.parser.isSet(options.language)) return options.parser.value(options.language);
+  const QString wanted = qEnvironmentVariable(velmorant::kLanguageVariable);
+  if (wanted.isEmpty() || velmorant::CaptionLanguages().contains(wanted)) return wanted;
+  std::fprintf(stderr, "%s: no captions in language '%s' (%s); they stay as written\n", kProgram, qPrintable(wanted),
+               velmorant::kLanguageVariable);
+  return {};
 }
 
 }  // namespace
@@ -110,6 +134,10 @@ int main(int argc, char** argv) {
 
   Options options;
   if (const std::optional<int> status = Answer(options, QApplication::arguments())) return *status;
+
+  QTranslator captions;
+  const QString language = ChosenLanguage(options);
+  if (!language.isEmpty() && velmorant::LoadCaptions(captions, language)) QCoreApplication::installTranslator(&captions);
 
   ui::QtBackend backend;
   ui::Application app(backend);

@@ -49,6 +49,7 @@ TformVelmorantEditor::TformVelmorantEditor(ui::Application& app, EditorState& st
 void TformVelmorantEditor::ScriptEdited() {
   ++state_.EditRevision;
   RedrawZoom();  // also after edits that leave the view as it is (the palette reset)
+  UpdateBudget();
 }
 
 void TformVelmorantEditor::BuildControls() {
@@ -110,6 +111,7 @@ void TformVelmorantEditor::BuildControls() {
   cmdLoadGFX = &Place<ui::Button>(*TabSheet1, "cmdLoadGFX", {312, 16, 75, 25}, "تحميل الجرافيك");
 
   PageControl1->SetActivePage(tsGraphix);
+  StatusBar1 = &form_.Add<ui::StatusBar>("StatusBar1");
 }
 
 void TformVelmorantEditor::BuildMenu() {
@@ -203,6 +205,7 @@ void TformVelmorantEditor::FormCreate() {
   ui::Bitmap& view = ImageGFX->Canvas();
   view.FillRect(0, 0, view.Width(), view.Height(), ui::kBlack);
   SetStartCaption();
+  UpdateBudget();
 }
 
 void TformVelmorantEditor::SetStartCaption() {

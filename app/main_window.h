@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,23 @@ class TformVelmorantEditor {
   // entries, the graphics) calls this once it has changed them.
   void ScriptEdited();
 
+  // ---- app/status_line.cpp ----
+  // What a command tells on the status line. Paths are shown relative to
+  // the work folder, figures with thousands separators.
+  void ReportStatus(const std::string& text);
+  // "Wrote <path> (N bytes)".
+  void ReportWritten(const std::string& path, std::uint64_t bytes);
+  // Writes the file whole (ui::WriteWholeFile) and reports it; when the
+  // write fails, the status line says so and the error goes on.
+  void WriteAndReport(const std::string& path, const Bytes& bytes);
+  // "Exported N <things> to <folder>".
+  void ReportExported(std::size_t count, const std::string& things, const std::string& folder);
+  // `path` without the work folder in front, when it lies below it.
+  std::string RelativeToWorkFolder(const std::string& path) const;
+  // Computes the block budget again and shows it at the right of the status
+  // line: after an open and after every edit, and at no other time.
+  void UpdateBudget();
+
   // ---- block/open_command.cpp ----
   void mnuLoadFirmwareClick();
   // The open command after its dialog: what a path given at start or
@@ -50,6 +68,17 @@ class TformVelmorantEditor {
   // The compile after its test file and question: CompiledScript, deflated
   // when `compress`, wrapped into CompiledBlock; enables insert and create.
   void BuildCompiledBlock(bool compress);
+  // What compile stores for `script`: the block (deflated when `compress`)
+  // and its length before the zero padding. Compile and the budget share it.
+  struct BuiltBlock {
+    Bytes block;
+    std::size_t length = 0;
+  };
+  static BuiltBlock BuildBlockOf(const Bytes& script, bool compress);
+  // The budget of the block compile would build now, compressed as compile
+  // would choose without asking (the opened block's state; a bare script
+  // plain); none while no script is loaded.
+  std::optional<BlockBudget> ComputeBudget();
   // Insert without its files: the image with CompiledBlock over its first
   // GUI block slot. Nothing when the image holds no block, nor (after an
   // error box) when the block does not fit the slot.
@@ -114,6 +143,9 @@ class TformVelmorantEditor {
   // Graphic number index as an 8-bit indexed PNG; a graphic without pixels
   // gives no file.
   void ExportGraphicPng(std::uint32_t index);
+  // Runs `export_one` for every graphic (true when it wrote a picture) and
+  // reports on the status line how many pictures went where.
+  void ExportEachGraphic(const std::function<bool(std::uint32_t index)>& export_one);
 
   // ---- workbench/palette_files.cpp ----
   void mnuPLTSaveFileClick();
@@ -164,6 +196,7 @@ class TformVelmorantEditor {
   ui::TabSheet* TabSheet1 = nullptr;
   ui::Image* imgImport = nullptr;
   ui::Button* cmdLoadGFX = nullptr;
+  ui::StatusBar* StatusBar1 = nullptr;
 
   ui::MenuItem* mnuFile = nullptr;
   ui::MenuItem* mnuLoadFirmware = nullptr;
@@ -196,6 +229,8 @@ class TformVelmorantEditor {
   void BuildMenu();
   void ConnectHandlers();
   void SetStartCaption();
+  // The open command's work; OpenFile reports a failure of it.
+  void OpenAndReport(const std::string& path);
   // The list's selected graphic, or -1 when none of the loaded ones is.
   int ShownGraphic() const;
   // The shared-colour guard of the palette editor: may index change?

@@ -5,24 +5,41 @@
 #include "app/main_window.h"
 #include "block/gui_block.h"
 #include "block/zlib_stream.h"
+#include "script/chunks.h"
 #include "ui/file_system.h"
 
 namespace velmorant {
 
 void TformVelmorantEditor::mnuScriptCompileClick() {
   state_.CompiledScript = AssembleScript();
-  ui::WriteWholeFile(state_.WorkFolder + "VElmorant_TEST.GUI", state_.CompiledScript);
+  WriteAndReport(state_.WorkFolder + "VElmorant_TEST.GUI", state_.CompiledScript);
   const bool compress =
       state_.WasCompressed ||
       Ask(ui::MsgKind::Confirmation, "Do you want to compress it?", ui::MsgButtons::YesNo) == ui::MsgAnswer::Yes;
   BuildCompiledBlock(compress);
 }
 
+TformVelmorantEditor::BuiltBlock TformVelmorantEditor::BuildBlockOf(const Bytes& script, bool compress) {
+  const Bytes deflated = compress ? Deflate(script) : Bytes();
+  const Bytes& payload = compress ? deflated : script;
+  return {BuildGuiBlock(payload), kGuiHeaderSize + payload.size()};
+}
+
 void TformVelmorantEditor::BuildCompiledBlock(bool compress) {
-  const Bytes payload = compress ? Deflate(state_.CompiledScript) : state_.CompiledScript;
-  state_.CompiledBlock = BuildGuiBlock(payload);
+  state_.CompiledBlock = BuildBlockOf(state_.CompiledScript, compress).block;
   mnuScriptInsert->SetEnabled(true);
   mnuCreateGUIfile->SetEnabled(true);
+}
+
+// Compile's own code on a copy of the graphics: assembling a script brings
+// each graphic's coded size up to date, which the window shows, and only a
+// compile may do that.
+std::optional<BlockBudget> TformVelmorantEditor::ComputeBudget() {
+  if (state_.Script.empty()) return std::nullopt;
+  TTGFX graphics = state_.Graphics;
+  const Bytes script =
+      velmorant::AssembleScript(graphics, state_.GraphicCount, state_.PaletteEntries, state_.Script);
+  return BlockBudget{BuildBlockOf(script, state_.WasCompressed).length, kGuiSlotSize};
 }
 
 void TformVelmorantEditor::mnuScriptInsertClick() {
@@ -35,8 +52,15 @@ void TformVelmorantEditor::InsertIntoFile(const std::string& path) {
   state_.WorkFolder = ui::FolderOf(path);
   const std::string file_name = ui::FileNameOf(path);
   state_.BaseName = file_name.substr(0, file_name.find('.'));
-  const std::optional<Bytes> image = InsertCompiledBlock(ui::ReadWholeFile(path));
-  if (image) ui::WriteWholeFile(state_.WorkFolder + state_.BaseName + "_NEW_GUI.bin", *image);
+  Bytes file = ui::ReadWholeFile(path);
+  const bool has_block = FindGuiSignature(file) != kNotFound;
+  const std::optional<Bytes> image = InsertCompiledBlock(std::move(file));
+  if (image) {
+    WriteAndReport(state_.WorkFolder + state_.BaseName + "_NEW_GUI.bin", *image);
+  } else {
+    ReportStatus(has_block ? "Nothing written: the block does not fit in " + file_name
+                           : "Nothing written: no GUI block in " + file_name);
+  }
 }
 
 std::optional<Bytes> TformVelmorantEditor::InsertCompiledBlock(Bytes image) {
@@ -65,7 +89,7 @@ std::optional<Bytes> TformVelmorantEditor::InsertCompiledBlock(Bytes image) {
 }
 
 void TformVelmorantEditor::mnuCreateGUIfileClick() {
-  ui::WriteWholeFile(state_.WorkFolder + state_.BaseName + " New VElmorant.GUI", state_.CompiledScript);
+  WriteAndReport(state_.WorkFolder + state_.BaseName + " New VElmorant.GUI", state_.CompiledScript);
 }
 
 }  // namespace velmorant

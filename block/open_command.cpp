@@ -1,5 +1,6 @@
 // The open command: finds the GUI block (or the bare script) in a file, shows
 // the block header and hands the script to the parser.
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -32,6 +33,17 @@ void CheckBareScriptSize(const std::string& path, std::size_t size) {
 // no-op.
 void HandOver(Bytes& script, Bytes& store) { store = std::move(script); }
 
+// "0x20000": where the status line says the block was found.
+std::string HexOffset(std::size_t at) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), kDigits[at % 16]);
+    at /= 16;
+  } while (at != 0);
+  return "0x" + digits;
+}
+
 }  // namespace
 
 void TformVelmorantEditor::mnuLoadFirmwareClick() {
@@ -41,6 +53,17 @@ void TformVelmorantEditor::mnuLoadFirmwareClick() {
 }
 
 void TformVelmorantEditor::OpenFile(const std::string& path) {
+  try {
+    OpenAndReport(path);
+  } catch (const std::exception&) {
+    ReportStatus("Could not open " + ui::FileNameOf(path));
+    UpdateBudget();  // the open may have replaced the script before it failed
+    throw;
+  }
+}
+
+void TformVelmorantEditor::OpenAndReport(const std::string& path) {
+  const std::string name = ui::FileNameOf(path);
   state_.WorkFolder = ui::FolderOf(path);
   state_.BaseName = BaseNameOf(ui::FileNameOf(path));
   Bytes file = ui::ReadWholeFile(path);
@@ -49,6 +72,7 @@ void TformVelmorantEditor::OpenFile(const std::string& path) {
   if (at == kNotFound) {
     if (FindTag(file, kTmsTag) == kNotFound) {
       Ask(ui::MsgKind::Error, "No Velmorant in this file!", ui::MsgButtons::Yes);
+      ReportStatus("No GUI block or script found: " + name);
       return;
     }
     CheckBareScriptSize(path, file.size());
@@ -56,12 +80,15 @@ void TformVelmorantEditor::OpenFile(const std::string& path) {
     state_.ScriptFolder.clear();
     HandOver(file, state_.Script);
     ParseScript(state_.Script);
+    ReportStatus("Script: " + name);
+    UpdateBudget();
     return;
   }
   if (at == 0) {
     Ask(ui::MsgKind::Information, "Binary Velmorant", ui::MsgButtons::Yes);
     state_.ScriptFolder.clear();
   }
+  const std::string kind = at == 0 ? "GUI block" : "Firmware image, GUI block at " + HexOffset(at);
 
   GuiBlockView block = ReadGuiBlock(file, at);
   Bytes().swap(file);  // the image is not needed past its block
@@ -82,6 +109,8 @@ void TformVelmorantEditor::OpenFile(const std::string& path) {
   }
   HandOver(block.payload, state_.Script);
   ParseScript(state_.Script);
+  ReportStatus(kind + ": " + name);
+  UpdateBudget();
 }
 
 }  // namespace velmorant

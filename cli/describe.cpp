@@ -103,6 +103,14 @@ json TableOf(const Bytes& script) {
   return {{"entries", ReadLE16(table, 6)}};
 }
 
+// The window's own budget of the script it opened: the block its compile
+// would build, compressed as it would choose without asking.
+json BudgetOf(const EditorState& state) {
+  if (!state.Budget) return nullptr;
+  const BlockBudget& b = *state.Budget;
+  return {{"block_bytes", b.block_bytes}, {"slot", b.slot}, {"fits", b.Fits()}};
+}
+
 void AddScript(json& facts, const OpenedFile& file, HeadlessEditor& editor) {
   TformVelmorantEditor& window = editor.Window();
   const EditorState& state = editor.State();
@@ -111,6 +119,7 @@ void AddScript(json& facts, const OpenedFile& file, HeadlessEditor& editor) {
   facts["palette"] = has_palette ? PaletteOf(window) : json(nullptr);
   facts["graphics"] = file.script_found ? GraphicsOf(state) : json::array();
   facts["table"] = file.script_found ? TableOf(state.Script) : json(nullptr);
+  facts["budget"] = file.script_found ? BudgetOf(state) : json(nullptr);
 }
 
 std::string YesNo(bool value) { return value ? "yes" : "no"; }
@@ -197,6 +206,12 @@ std::string DescribeAsText(const json& facts) {
   const json& table = facts["table"];
   out << "Table:       " << (table.is_null() ? std::string("none") : std::to_string(table["entries"].get<unsigned>()) + " entries") << '\n';
   TextGraphics(out, facts["graphics"]);
+  if (const json& budget = facts["budget"]; !budget.is_null()) {
+    const auto bytes = budget["block_bytes"].get<std::size_t>();
+    const auto slot = budget["slot"].get<std::size_t>();
+    out << "Budget:      " << bytes << " of " << slot << " bytes for the compiled block"
+        << (budget["fits"].get<bool>() ? "" : ", " + std::to_string(bytes - slot) + " over: it does not fit") << '\n';
+  }
   return out.str();
 }
 

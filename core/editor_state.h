@@ -3,7 +3,9 @@
 // forms, the graphics, the last imported picture, the view and the compile
 // outputs. Every handler of the main window reads and changes it in place.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/graphic.h"
@@ -13,6 +15,15 @@ class Shape;
 }
 
 namespace velmorant {
+
+// What the block compile would build now takes of its slot: the header and
+// the script as compile would store it, before the zero padding.
+struct BlockBudget {
+  std::size_t block_bytes = 0;
+  std::size_t slot = 0;
+  bool Fits() const { return block_bytes <= slot; }
+  bool operator==(const BlockBudget&) const = default;
+};
 
 struct EditorState {
   // Output folders and version. Each folder text ends in "/" unless emptied.
@@ -52,6 +63,9 @@ struct EditorState {
   // Counts the user's edits of what compile picks up (palette entries,
   // graphics); see TformVelmorantEditor::ScriptEdited.
   std::uint64_t EditRevision = 0;
+  // Of the script held now; none while no script is loaded. Computed after
+  // every open and every edit, see TformVelmorantEditor::UpdateBudget.
+  std::optional<BlockBudget> Budget;
 
   // The outputs of the last compile.
   Bytes CompiledScript;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace velmorant {
@@ -18,6 +19,13 @@ inline std::string Latin1ToUtf8(const std::string& bytes) {
     }
   }
   return out;
+}
+
+// 1048576 as "1,048,576": the figures of the status line.
+inline std::string WithThousands(std::uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
 }
 
 }  // namespace velmorant

@@ -328,4 +328,15 @@ void ScrollCanvas::UserMouseLeave() {
   if (OnMouseLeave) OnMouseLeave();
 }
 
+// ---- StatusBar ----
+
+void StatusBar::SetText(std::string text) {
+  if (Change(text_, std::move(text))) Notify(Property::Status);
+}
+
+void StatusBar::SetRight(std::string text, bool alert) {
+  const bool changed = Change(right_text_, std::move(text));
+  if (Change(right_alert_, alert) || changed) Notify(Property::Status);
+}
+
 }  // namespace ui

@@ -36,7 +36,7 @@ using ShiftState = unsigned;
 
 enum class Property {
   Caption, Bounds, Visible, Enabled, Hint, Checked, Items, ItemIndex,
-  Brush, Pen, Picture, Canvas, ActivePage, Content, ShortCut,
+  Brush, Pen, Picture, Canvas, ActivePage, Content, ShortCut, Status,
 };
 
 // What a backend attaches to a control or menu item to mirror it on screen.
@@ -51,7 +51,7 @@ class Peer {
 
 enum class ControlKind {
   Form, PageControl, TabSheet, GroupBox, Label, ListBox, Button, CheckBox,
-  Shape, Panel, Image, ComboBox, ScrollCanvas,
+  Shape, Panel, Image, ComboBox, ScrollCanvas, StatusBar,
 };
 
 class Control {
@@ -408,6 +408,26 @@ class ScrollCanvas : public Control {
   int view_width_ = -1;
   int view_height_ = -1;
   Bitmap canvas_;
+};
+
+// A line along the bottom of a form's window, below its client area: the
+// window grows by the line's height and no control of the form moves. It has
+// no bounds of its own. A text on the left says what the last command did; a
+// text on the right keeps a figure in view, shown as an alert (in red) when
+// it needs the user's eye.
+class StatusBar : public Control {
+ public:
+  StatusBar(Control* parent, std::string name) : Control(ControlKind::StatusBar, parent, std::move(name)) {}
+  const std::string& Text() const { return text_; }
+  void SetText(std::string text);
+  const std::string& RightText() const { return right_text_; }
+  bool RightAlert() const { return right_alert_; }
+  void SetRight(std::string text, bool alert);
+
+ private:
+  std::string text_;
+  std::string right_text_;
+  bool right_alert_ = false;
 };
 
 }  // namespace ui

@@ -2,12 +2,15 @@
 // picture, every graphic as a picture, and the loaded script.
 #include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
 
 #include "app/main_window.h"
 #include "script/colour.h"
+#include "core/text.h"
 #include "ui/bmp_file.h"
 #include "ui/file_system.h"
 #include "ui/png_file.h"
@@ -71,12 +74,30 @@ void TformVelmorantEditor::ExportPaletteBitmap() {
   imgPLT->Invalidate();
   const std::string folder = MakeFolders(
       state_.WorkFolder, {state_.ScriptFolder, state_.ResourceFolder, state_.PaletteFolder});
-  ui::SaveBitmapToFile(picture, folder + FreePaletteName(folder));
+  WriteAndReport(folder + FreePaletteName(folder), ui::EncodeBmp(picture));
 }
 
 void TformVelmorantEditor::mnuGFXExtractClick() {
-  MakeFolders(state_.WorkFolder, {state_.ScriptFolder, state_.ResourceFolder, state_.PictureFolder});
-  for (std::uint32_t i = 0; i < state_.GraphicCount && i < state_.Graphics.size(); ++i) ExportGraphicBitmap(i);
+  ExportEachGraphic([this](std::uint32_t i) {
+    ExportGraphicBitmap(i);
+    return true;
+  });
+}
+
+void TformVelmorantEditor::ExportEachGraphic(const std::function<bool(std::uint32_t index)>& export_one) {
+  const std::string folder =
+      MakeFolders(state_.WorkFolder, {state_.ScriptFolder, state_.ResourceFolder, state_.PictureFolder});
+  const std::size_t count = std::min<std::size_t>(state_.GraphicCount, state_.Graphics.size());
+  std::size_t written = 0;
+  std::size_t i = 0;
+  try {
+    for (; i < count; ++i) written += export_one(static_cast<std::uint32_t>(i));
+  } catch (const std::exception&) {
+    ReportStatus("Exported " + WithThousands(written) + " of " + WithThousands(count) + " pictures to " +
+                 RelativeToWorkFolder(folder) + ", then stopped");
+    throw;
+  }
+  ReportExported(written, written == 1 ? "picture" : "pictures", folder);
 }
 
 void TformVelmorantEditor::ExportGraphicBitmap(std::uint32_t index) {
@@ -97,8 +118,12 @@ void TformVelmorantEditor::ExportGraphicBitmap(std::uint32_t index) {
 }
 
 void TformVelmorantEditor::mnuGFXExtractPngClick() {
-  MakeFolders(state_.WorkFolder, {state_.ScriptFolder, state_.ResourceFolder, state_.PictureFolder});
-  for (std::uint32_t i = 0; i < state_.GraphicCount && i < state_.Graphics.size(); ++i) ExportGraphicPng(i);
+  // A graphic without pixels has no picture.
+  ExportEachGraphic([this](std::uint32_t i) {
+    const bool has_pixels = state_.Graphics[i].Width != 0 && state_.Graphics[i].Height != 0;
+    ExportGraphicPng(i);
+    return has_pixels;
+  });
 }
 
 // The indices as they are, so that a pixel editor's indexed mode keeps them;
@@ -128,7 +153,7 @@ void TformVelmorantEditor::ExportGraphicPng(std::uint32_t index) {
 
 void TformVelmorantEditor::ExtractVelmorantClick() {
   const std::string folder = MakeFolders(state_.WorkFolder, {state_.ScriptFolder});
-  ui::WriteWholeFile(folder + state_.BaseName + ".GUI", state_.Script);
+  WriteAndReport(folder + state_.BaseName + ".GUI", state_.Script);
 }
 
 }  // namespace velmorant

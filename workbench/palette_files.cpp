@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/main_window.h"
+#include "core/text.h"
 #include "script/palette_file.h"
 #include "ui/file_system.h"
 
@@ -48,8 +49,8 @@ void TformVelmorantEditor::mnuPLTLoadFileClick() {
 
 void TformVelmorantEditor::SavePaletteFile(const std::string& path, int filter_index) {
   const std::string name = state_.BaseName.empty() ? kApplicationTitle : state_.BaseName;
-  ui::WriteWholeFile(path, WritePaletteFile(FormatOf(path, filter_index), state_.DisplayPalette, name,
-                                            TransparentIndex(state_.PaletteEntries)));
+  WriteAndReport(path, WritePaletteFile(FormatOf(path, filter_index), state_.DisplayPalette, name,
+                                        TransparentIndex(state_.PaletteEntries)));
 }
 
 void TformVelmorantEditor::LoadPaletteFile(const std::string& path, int filter_index) {
@@ -57,16 +58,18 @@ void TformVelmorantEditor::LoadPaletteFile(const std::string& path, int filter_i
       ReadPaletteFile(FormatOf(path, filter_index), ui::ReadWholeFile(path, kMaxPaletteFile), path);
   // An entry the file leaves at its colour keeps its stored bytes: the
   // conversions there and back are not exact inverses.
-  bool changed = false;
+  std::size_t changed = 0;
   for (std::size_t i = 0; i < contents.colours.size(); ++i) {
     const ui::Colour c = contents.colours[i];
     if (state_.DisplayPalette[i] == c) continue;
     state_.DisplayPalette[i] = c;
     PaintSwatch(static_cast<int>(i), c);
     DisplayToEntry(static_cast<int>(i));
-    changed = true;
+    ++changed;
   }
-  if (!changed) return;
+  ReportStatus("Palette file " + RelativeToWorkFolder(path) + ": " + WithThousands(changed) +
+               (changed == 1 ? " colour" : " colours") + " changed");
+  if (changed == 0) return;
   for (int i = 0; i < 256; ++i)
     if (IsTransparentEntry(state_.PaletteEntries[i])) TakeTransparentEntry(i, state_.DisplayPalette[i]);
   ScriptEdited();

@@ -52,6 +52,10 @@ TEST_P(InfoKindTest, ReportsWhatTheWindowFinds) {
   EXPECT_EQ(info["compressed"], c.kind == Kind::Firmware);
   EXPECT_EQ(info["script_size"], script.size());
   EXPECT_EQ(info["table"], (json{{"entries", 3}}));
+  // The block the window's compile would build: compressed again when the
+  // block came compressed, plain otherwise.
+  const std::size_t stored = c.kind == Kind::Firmware ? Deflate(script).size() : script.size();
+  EXPECT_EQ(info["budget"], (json{{"block_bytes", 128 + stored}, {"slot", 65536}, {"fits", true}}));
   if (c.kind == Kind::Script) {
     for (const char* field : {"block_offset", "header", "crc"}) EXPECT_TRUE(info[field].is_null()) << field;
   } else {
@@ -159,6 +163,21 @@ TEST_F(CliTest, ScriptWithoutPaletteOrTable) {
   EXPECT_EQ(info["graphics"], json::array());
 }
 
+TEST_F(CliTest, BudgetOfAScriptTooLargeForTheSlot) {
+  std::uint32_t seed = 5;
+  std::vector<std::uint8_t> noise(300 * 250);
+  for (auto& p : noise) p = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+  const Bytes script =
+      MakeScript({MakeGraphic(9, 300, 250, [&](int x, int y) { return noise[y * 300 + x]; })}, GreyPalette());
+  temp.Write("big.GUI", script);
+  const json info = json::parse(RunCli({"info", "--json", temp / "big.GUI"}).out);
+  const std::size_t block = 128 + script.size();
+  EXPECT_EQ(info["budget"], (json{{"block_bytes", block}, {"slot", 65536}, {"fits", false}}));
+  const CliRun text = RunCli({"info", temp / "big.GUI"});
+  EXPECT_THAT(text.out, HasSubstr("Budget:      " + std::to_string(block) + " of 65536 bytes for the compiled block, " +
+                                  std::to_string(block - 65536) + " over: it does not fit\n"));
+}
+
 struct BadInput {
   const char* name;
   std::function<std::string(TempFolder&)> make;  // gives the path
@@ -200,6 +219,7 @@ TEST(CliInfo, MalformedInputsExitWithOneAndSayWhy) {
     EXPECT_EQ(info["kind"], c.kind);
     EXPECT_TRUE(info["script_size"].is_null());
     EXPECT_TRUE(info["palette"].is_null());
+    EXPECT_TRUE(info["budget"].is_null());
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "editor_fixture.h"
 #include "ui/qt/qt_backend.h"
+#include "ui/qt/qt_widgets.h"
 
 #ifndef VELMORANT_SCREENSHOT_DIR
 #define VELMORANT_SCREENSHOT_DIR "."
@@ -100,6 +101,41 @@ TEST_F(QtWindowTest, AnOpenedFirmwareShowsItsGraphicAndPalette) {
   EXPECT_LE(centre.red(), 23);
   const QPoint cell = backend.WidgetOf(*state.Swatches[200])->mapTo(backend.WindowOf(form.Form()), QPoint(6, 6));
   EXPECT_EQ(shot.pixelColor(cell * shot.devicePixelRatio()), QColor(200, 200, 200));
+}
+
+// The status line sits under the client area, across the window, and the
+// client area keeps its size; its texts follow the model, the budget in red
+// when the block would not fit.
+TEST_F(QtWindowTest, StatusLineRunsBelowTheClientAreaAndShowsTheBudget) {
+  QWidget* window = backend.WindowOf(form.Form());
+  QWidget* client = backend.WidgetOf(form.Form());
+  auto* line = dynamic_cast<ui::StatusLineWidget*>(backend.WidgetOf(*form.StatusBar1));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(client->size(), QSize(721, 469));
+  EXPECT_TRUE(line->isVisible());
+  EXPECT_EQ(line->geometry().top(), client->geometry().bottom() + 1);
+  EXPECT_EQ(line->width(), 721);
+  EXPECT_EQ(window->height(), line->geometry().bottom() + 1);
+  EXPECT_EQ(line->RightLabel()->text().toStdString(), "Block: no script");
+
+  TempFolder temp;
+  std::vector<std::uint8_t> noise(300 * 250);
+  std::uint32_t seed = 1;
+  for (auto& p : noise) p = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+  temp.Write("big.GUI", MakeScript({MakeGraphic(9, 300, 250, [&](int x, int y) { return noise[y * 300 + x]; })},
+                                   GreyPalette()));
+  app.Dispatch([&] { form.OpenFile(temp / "big.GUI"); });
+  QApplication::processEvents();
+  EXPECT_EQ(line->LeftLabel()->text().toStdString(), "Script: big.GUI");
+  EXPECT_EQ(line->RightLabel()->text().toStdString(), form.StatusBar1->RightText());
+  EXPECT_EQ(line->RightLabel()->palette().color(QPalette::WindowText), QColor(Qt::red));
+  const QImage shot(QString::fromStdString(Screenshot("main-window-status.png")));
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_EQ(shot.height(), window->height() * shot.devicePixelRatio());
+
+  temp.Write("small.GUI", MakeScript({MakeGraphic(9, 4, 4, [](int, int) { return 3; })}, GreyPalette()));
+  app.Dispatch([&] { form.OpenFile(temp / "small.GUI"); });
+  EXPECT_NE(line->RightLabel()->palette().color(QPalette::WindowText), QColor(Qt::red));
 }
 
 }  // namespace

@@ -330,5 +330,24 @@ TEST(ControlTest, PeerHearsOfRealChangesOnlyAndOfTheEnd) {
   EXPECT_EQ(peer.destroyed, 1);
 }
 
+// The right text and its alert are one property: a figure that turns red
+// without changing its text must still be painted again.
+TEST(StatusBarTest, PeerHearsOfEachRealChangeOfEitherText) {
+  RecordingPeer peer;
+  Form form("form", "");
+  auto& line = form.Add<StatusBar>("status");
+  line.AttachPeer(&peer);
+  line.SetText("Wrote a.bin (1 bytes)");
+  line.SetText("Wrote a.bin (1 bytes)");
+  line.SetRight("Block: 1 / 2 bytes", false);
+  line.SetRight("Block: 1 / 2 bytes", false);
+  line.SetRight("Block: 1 / 2 bytes", true);
+  EXPECT_EQ(peer.changes, std::vector<Property>(3, Property::Status));
+  EXPECT_EQ(line.Text(), "Wrote a.bin (1 bytes)");
+  EXPECT_EQ(line.RightText(), "Block: 1 / 2 bytes");
+  EXPECT_TRUE(line.RightAlert());
+  line.AttachPeer(nullptr);
+}
+
 }  // namespace
 }  // namespace ui

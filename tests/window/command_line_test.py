@@ -16,8 +16,11 @@ CASES = [
     (["-v"], NO_DISPLAY, 0, "velmorant-editor 0.6.0\n", ""),
     (["--help"], NO_DISPLAY, 0, "[options] [FILE]", ""),
     (["-h"], NO_DISPLAY, 0, "-v, --version", ""),
-    (["--help"], NO_DISPLAY, 0, "A firmware image (.bin), a GUI block or a script (.GUI) to", ""),
+    (["--help"], NO_DISPLAY, 0, "A firmware image (.bin), a GUI block or a script", ""),
+    (["--help"], NO_DISPLAY, 0, "--language <LANGUAGE>", ""),
+    (["--help"], NO_DISPLAY, 0, "VELMORANT_LANGUAGE=en", ""),
     ([], NO_DISPLAY, 1, "", "no display to show the window on"),
+    (["--language", "xx"], OFFSCREEN, 1, "", "no captions in language 'xx' (there are: en)"),
     (["--bogus"], OFFSCREEN, 1, "", "Unknown option 'bogus'"),
     (["a.bin", "b.bin"], OFFSCREEN, 1, "", "give at most one FILE"),
 ]

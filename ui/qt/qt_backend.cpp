@@ -163,7 +163,7 @@ QWidget* CreateWidget(QtBackend& backend, Control& control, QWidget* container) 
     case ControlKind::TabSheet: {
       auto* page = new QWidget;
       if (auto* tabs = qobject_cast<QTabWidget*>(container)) {
-        tabs->addTab(page, ToQString(control.Caption()));
+        tabs->addTab(page, ShownCaption(control.Caption()));
       } else {
         page->setParent(container);
       }
@@ -198,6 +198,14 @@ QWidget* CreateWidget(QtBackend& backend, Control& control, QWidget* container) 
       return new ScrollCanvasWidget(
           static_cast<ScrollCanvas&>(control),
           [&backend](const std::function<void()>& handler) { backend.DispatchEvent(handler); }, container);
+    case ControlKind::StatusBar: {
+      // Below the client area, in the window's own layout: the window grows
+      // and the client area keeps its size.
+      auto* line = new StatusLineWidget(container);
+      QWidget* window = container->parentWidget();
+      if (window != nullptr && window->layout() != nullptr) window->layout()->addWidget(line);
+      return line;
+    }
     case ControlKind::Form: break;
   }
   return new QWidget(container);
@@ -290,9 +298,9 @@ QMenuBar* QtBackend::BuildMenuBar(MenuItem& root, QWidget* window) {
     QMenu* menu = nullptr;
     QAction* action = nullptr;
     if (item.Items().empty()) {
-      action = bar->addAction(ToQString(item.Caption()));
+      action = bar->addAction(ShownCaption(item.Caption()));
     } else {
-      menu = bar->addMenu(ToQString(item.Caption()));
+      menu = bar->addMenu(ShownCaption(item.Caption()));
       action = menu->menuAction();
       BuildMenuItems(item, *menu);
     }
@@ -312,9 +320,9 @@ void QtBackend::BuildMenuItems(MenuItem& parent, QMenu& menu) {
     if (item.IsSeparator()) {
       action = menu.addSeparator();
     } else if (item.Items().empty()) {
-      action = menu.addAction(ToQString(item.Caption()));
+      action = menu.addAction(ShownCaption(item.Caption()));
     } else {
-      submenu = menu.addMenu(ToQString(item.Caption()));
+      submenu = menu.addMenu(ShownCaption(item.Caption()));
       action = submenu->menuAction();
       BuildMenuItems(item, *submenu);
     }

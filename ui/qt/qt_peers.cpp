@@ -76,7 +76,7 @@ void ControlPeer::Detach() {
 
 void ControlPeer::SyncAll() {
   for (Property what : {Property::Caption, Property::Bounds, Property::Enabled, Property::Hint, Property::Checked,
-                        Property::Items, Property::ActivePage, Property::Content}) {
+                        Property::Items, Property::ActivePage, Property::Content, Property::Status}) {
     Changed(what);
   }
   // A form shows when it is run or shown modally, not when it is built.
@@ -106,6 +106,9 @@ void ControlPeer::Apply(Property what) {
       if (auto* canvas = dynamic_cast<ScrollCanvasWidget*>(widget_.data())) canvas->SyncScrollBars();
       break;
     case Property::ShortCut: break;
+    case Property::Status:
+      if (auto* line = dynamic_cast<StatusLineWidget*>(widget_.data())) line->Show(static_cast<StatusBar&>(*control_));
+      break;
     case Property::Brush:
     case Property::Pen:
     case Property::Picture:
@@ -114,7 +117,7 @@ void ControlPeer::Apply(Property what) {
 }
 
 void ControlPeer::ApplyCaption() {
-  const QString text = ToQString(control_->Caption());
+  const QString text = ShownCaption(control_->Caption());
   switch (control_->Kind()) {
     case ControlKind::Form:
       if (window_ != nullptr) window_->setWindowTitle(text);
@@ -143,7 +146,9 @@ void ControlPeer::ApplyBounds() {
   const Rect& b = control_->Bounds();
   switch (control_->Kind()) {
     case ControlKind::Form: ApplyFormBounds(); break;
-    case ControlKind::TabSheet: break;  // the tab widget places its pages
+    case ControlKind::TabSheet:   // the tab widget places its pages
+    case ControlKind::StatusBar:  // the window's layout places it
+      break;
     case ControlKind::Label:
       // The old toolkit's labels size themselves to their text: never cut a
       // caption that has grown longer than the designed width.

@@ -1,11 +1,17 @@
 #include "ui/qt/qt_widgets.h"
 
+#include <QCoreApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 
 namespace ui {
+
+QString ShownCaption(const std::string& caption) {
+  return QCoreApplication::translate(kCaptionContext, caption.c_str());
+}
 
 QColor ToQColor(Colour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
@@ -220,6 +226,31 @@ void PanelWidget::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(rect(), Qt::AlignCenter, QString::fromStdString(panel_.Caption()));
   }
+}
+
+// ---- StatusBar ----
+
+// The window is not resizable, so the grip would only promise what it
+// cannot do.
+StatusLineWidget::StatusLineWidget(QWidget* parent)
+    : QStatusBar(parent), left_(new QLabel(this)), right_(new QLabel(this)) {
+  setSizeGripEnabled(false);
+  left_->setObjectName("statusText");
+  right_->setObjectName("statusRightText");
+  for (QLabel* label : {left_, right_}) {
+    label->setTextFormat(Qt::PlainText);
+    label->setContentsMargins(4, 0, 6, 0);
+  }
+  addWidget(left_, 1);
+  addPermanentWidget(right_);
+}
+
+void StatusLineWidget::Show(const StatusBar& model) {
+  left_->setText(QString::fromStdString(model.Text()));
+  right_->setText(QString::fromStdString(model.RightText()));
+  QPalette colours = palette();
+  if (model.RightAlert()) colours.setColor(QPalette::WindowText, Qt::red);
+  right_->setPalette(colours);
 }
 
 }  // namespace ui

@@ -5,14 +5,22 @@
 #include <QColor>
 #include <QFrame>
 #include <QImage>
+#include <QStatusBar>
 #include <QWidget>
 #include <functional>
 
 #include "ui/controls.h"
 
+class QLabel;
 class QMouseEvent;
 
 namespace ui {
+
+// The translation context of every caption (see app/translations).
+inline constexpr const char* kCaptionContext = "Velmorant";
+// A caption as the window shows it: its translation when a translator for it
+// is installed, else as written.
+QString ShownCaption(const std::string& caption);
 
 QColor ToQColor(Colour c);
 Colour FromQColor(const QColor& c);
@@ -83,6 +91,20 @@ class PanelWidget : public QFrame {
 
  private:
   const ui::Panel& panel_;
+};
+
+// A status bar's line: its text on the left, its right text as a permanent
+// part on the right, red while the model asks for an alert.
+class StatusLineWidget : public QStatusBar {
+ public:
+  explicit StatusLineWidget(QWidget* parent);
+  void Show(const StatusBar& model);
+  QLabel* LeftLabel() const { return left_; }
+  QLabel* RightLabel() const { return right_; }
+
+ private:
+  QLabel* left_;
+  QLabel* right_;
 };
 
 }  // namespace ui

@@ -1,0 +1,173 @@
+// The English captions: every caption of the window and its about box has a
+// translation in the compiled catalogue, and with it installed the window
+// shows them in English with every control where it stood.
+#include <gtest/gtest.h>
+
+#include "qt_test_environment.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTranslator>
+#include <functional>
+
+#include "app/caption_language.h"
+#include "editor_fixture.h"
+#include "ui/qt/qt_backend.h"
+#include "ui/qt/qt_widgets.h"
+
+#ifndef VELMORANT_SCREENSHOT_DIR
+#define VELMORANT_SCREENSHOT_DIR "."
+#endif
+
+namespace velmorant::testing {
+namespace {
+
+void EachControl(ui::Control& control, const std::function<void(ui::Control&)>& visit) {
+  visit(control);
+  for (const auto& child : control.Children()) EachControl(*child, visit);
+}
+
+void EachMenuItem(ui::MenuItem& item, const std::function<void(ui::MenuItem&)>& visit) {
+  for (const auto& child : item.Items()) {
+    visit(*child);
+    EachMenuItem(*child, visit);
+  }
+}
+
+bool HasArabic(const QString& text) {
+  for (const QChar c : text) {
+    if (c.script() == QChar::Script_Arabic) return true;
+  }
+  return false;
+}
+
+int TextWidth(const QWidget* widget, const QString& text) { return widget->fontMetrics().horizontalAdvance(text); }
+
+class CaptionsTest : public ::testing::Test {
+ protected:
+  CaptionsTest() { app.SetTitle(kApplicationTitle); }
+
+  // Every caption the user reads in the window, the zoom window and the
+  // about box, with where it comes from; not the main window's title, which
+  // names the program and the opened file.
+  std::vector<std::pair<std::string, std::string>> Captions() {
+    std::vector<std::pair<std::string, std::string>> captions;
+    for (ui::Form* f : {&form.Form(), &form.Zoom().Form(), &about.Form()}) {
+      EachControl(*f, [&](ui::Control& c) {
+        if (&c == &form.Form() || c.Caption().empty()) return;
+        captions.emplace_back(c.Name(), c.Caption());
+      });
+      EachMenuItem(f->Menu(), [&](ui::MenuItem& item) {
+        if (!item.IsSeparator()) captions.emplace_back(item.Name(), item.Caption());
+      });
+    }
+    return captions;
+  }
+
+  ui::HeadlessBackend headless;
+  ui::Application app{headless};
+  EditorState state;
+  TformAboutBox about{state};
+  TformVelmorantEditor form{app, state, about};
+};
+
+TEST_F(CaptionsTest, EveryCaptionHasAnEnglishTranslation) {
+  QTranslator english;
+  ASSERT_TRUE(LoadCaptions(english, "en"));
+  const auto captions = Captions();
+  ASSERT_GT(captions.size(), 40u);
+  for (const auto& [name, caption] : captions) {
+    const QString shown = english.translate(ui::kCaptionContext, caption.c_str());
+    EXPECT_FALSE(shown.isEmpty()) << name << " \"" << caption << "\" has no English caption";
+    EXPECT_FALSE(HasArabic(shown)) << name << ": " << shown.toStdString();
+    // The accelerator letter stays marked.
+    EXPECT_EQ(caption.find('&') != std::string::npos, shown.contains('&')) << name;
+  }
+}
+
+TEST_F(CaptionsTest, NoTranslationForAnUnknownLanguage) {
+  QTranslator translator;
+  EXPECT_FALSE(LoadCaptions(translator, "fr"));
+  EXPECT_FALSE(LoadCaptions(translator, "../i18n/velmorant_en"));
+}
+
+// The Qt backend shows the translation when it is installed, and only then;
+// no control moves or changes size, and no text is cut.
+class EnglishWindowTest : public CaptionsTest {
+ protected:
+  EnglishWindowTest() {
+    EXPECT_TRUE(LoadCaptions(english, "en"));
+    QCoreApplication::installTranslator(&english);
+    qt.Realize(form.Form());
+    qt.WindowOf(form.Form())->show();
+    QApplication::processEvents();
+  }
+  ~EnglishWindowTest() override { QCoreApplication::removeTranslator(&english); }
+
+  QTranslator english;
+  ui::QtBackend qt;
+};
+
+TEST_F(EnglishWindowTest, MenusTabsAndControlsSpeakEnglishInTheirPlaces) {
+  auto* pages = qobject_cast<QTabWidget*>(qt.WidgetOf(*form.PageControl1));
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(pages->tabText(0), "Information");
+  EXPECT_EQ(pages->tabText(1), "Graphics");
+  EXPECT_EQ(pages->tabText(2), "Edit");
+  const QMenuBar* bar = qt.WindowOf(form.Form())->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->actions()[0]->text(), "&File");
+  EXPECT_EQ(bar->actions()[0]->menu()->actions()[0]->text(), "&Load file");
+  EXPECT_EQ(static_cast<QAbstractButton*>(qt.WidgetOf(*form.cmdLoadGFX))->text(), "Load graphic");
+  EXPECT_EQ(static_cast<QGroupBox*>(qt.WidgetOf(*form.GroupBox1))->title(), "Header");
+  EXPECT_EQ(static_cast<QLabel*>(qt.WidgetOf(*form.Label1))->text(), " GUI Data compressed");
+  // The model keeps its captions: only the screen speaks English. The title
+  // names the program and has no translation.
+  EXPECT_EQ(form.cmdLoadGFX->Caption(), "تحميل الجرافيك");
+  EXPECT_EQ(qt.WindowOf(form.Form())->windowTitle().toStdString(), form.Form().Caption());
+
+  EXPECT_EQ(qt.WidgetOf(form.Form())->size(), QSize(721, 469));
+  EachControl(form.Form(), [&](ui::Control& c) {
+    QWidget* widget = qt.WidgetOf(c);
+    ASSERT_NE(widget, nullptr) << c.Name();
+    const ui::Rect b = c.Bounds();
+    switch (c.Kind()) {
+      case ui::ControlKind::Form:
+      case ui::ControlKind::TabSheet:
+      case ui::ControlKind::StatusBar: return;
+      case ui::ControlKind::Label: {
+        // A label grows to the right with its text, as it does for any text.
+        EXPECT_EQ(widget->pos(), QPoint(b.left, b.top)) << c.Name();
+        EXPECT_EQ(widget->height(), b.height) << c.Name();
+        if (static_cast<ui::Label&>(c).AutoSize) {
+          EXPECT_GE(widget->width(), TextWidth(widget, static_cast<QLabel*>(widget)->text())) << c.Name();
+        }
+        return;
+      }
+      case ui::ControlKind::Button:
+      case ui::ControlKind::CheckBox: {
+        // An English caption takes no more room than the caption as written,
+        // or than the control has.
+        const QString text = static_cast<QAbstractButton*>(widget)->text();
+        const int room = c.Kind() == ui::ControlKind::CheckBox ? b.width - 20 : b.width - 6;
+        const int written = TextWidth(widget, QString::fromStdString(c.Caption()));
+        EXPECT_LE(TextWidth(widget, text), std::max(room, written))
+            << c.Name() << " cuts \"" << text.toStdString() << '"';
+        break;
+      }
+      default: break;
+    }
+    EXPECT_EQ(widget->geometry(), QRect(b.left, b.top, b.width, b.height)) << c.Name();
+  });
+  QDir().mkpath(VELMORANT_SCREENSHOT_DIR);
+  EXPECT_TRUE(qt.SaveScreenshot(form.Form(), std::string(VELMORANT_SCREENSHOT_DIR) + "/main-window-english.png"));
+}
+
+}  // namespace
+}  // namespace velmorant::testing
