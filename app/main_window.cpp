@@ -46,12 +46,6 @@ TformVelmorantEditor::TformVelmorantEditor(ui::Application& app, EditorState& st
   FormCreate();
 }
 
-void TformVelmorantEditor::ScriptEdited() {
-  ++state_.EditRevision;
-  RedrawZoom();  // also after edits that leave the view as it is (the palette reset)
-  UpdateBudget();
-}
-
 void TformVelmorantEditor::BuildControls() {
   imgPLT = &Place<ui::Image>(form_, "imgPLT", {672, 157, 255, 255});
   imgPLT->SetVisible(false);
@@ -148,8 +142,15 @@ void TformVelmorantEditor::BuildMenu() {
   mnuHelp = &bar.Add("mnuHelp", "مساعدة");
   mnuHelpAbout = &mnuHelp->Add("mnuHelpAbout", "&عن البرنامج");
 
+  mnuEdit = &bar.Add("mnuEdit", "&تحرير");
+  mnuUndo = &mnuEdit->Add("mnuUndo", "&تراجع");
+  mnuUndo->SetShortCut("Ctrl+Z");
+  mnuRedo = &mnuEdit->Add("mnuRedo", "&إلغاء التراجع");
+  mnuRedo->SetShortCut("Ctrl+Shift+Z");
+  mnuRedo->SetOtherShortCuts({"Ctrl+Y"});
+
   for (ui::MenuItem* item : {mnuPLTExtract, mnuPLTReset, mnuPLTSaveFile, mnuPLTLoadFile, mnuGFX, mnuScript,
-                             mnuScriptInsert, mnuCreateGUIfile})
+                             mnuScriptInsert, mnuCreateGUIfile, mnuUndo, mnuRedo})
     item->SetEnabled(false);
 }
 
@@ -157,33 +158,37 @@ void TformVelmorantEditor::ConnectHandlers() {
   mnuLoadFirmware->OnClick = [this] { mnuLoadFirmwareClick(); };
   mnuExit->OnClick = [this] { mnuExitClick(); };
   mnuPLTExtract->OnClick = [this] { mnuPLTExtractClick(); };
-  mnuPLTReset->OnClick = [this] { mnuPLTResetClick(); };
-  GetfromDirectory1->OnClick = [this] { GetfromDirectory1Click(); };
+  mnuPLTReset->OnClick = AsStep([this] { mnuPLTResetClick(); });
+  GetfromDirectory1->OnClick = AsStep([this] { GetfromDirectory1Click(); });
   mnuGFXExtract->OnClick = [this] { mnuGFXExtractClick(); };
   mnuGFXExtractPng->OnClick = [this] { mnuGFXExtractPngClick(); };
   mnuPLTSaveFile->OnClick = [this] { mnuPLTSaveFileClick(); };
-  mnuPLTLoadFile->OnClick = [this] { mnuPLTLoadFileClick(); };
+  mnuPLTLoadFile->OnClick = AsStep([this] { mnuPLTLoadFileClick(); });
   mnuGFXZoom->OnClick = [this] { mnuGFXZoomClick(); };
   mnuScriptCompile->OnClick = [this] { mnuScriptCompileClick(); };
   mnuScriptInsert->OnClick = [this] { mnuScriptInsertClick(); };
   mnuCreateGUIfile->OnClick = [this] { mnuCreateGUIfileClick(); };
   ExtractVelmorant->OnClick = [this] { ExtractVelmorantClick(); };
   mnuHelpAbout->OnClick = [this] { mnuHelpAboutClick(); };
+  mnuUndo->OnClick = [this] { mnuUndoClick(); };
+  mnuRedo->OnClick = [this] { mnuRedoClick(); };
 
   ListGraphics->OnClick = [this] { ListGraphicsClick(); };
   cmdBefore->OnClick = [this] { cmdBeforeClick(); };
   cmdAfter->OnClick = [this] { cmdAfterClick(); };
-  cmdGFXReplace->OnClick = [this] { cmdGFXReplaceClick(); };
-  cmdLoadGFX->OnClick = [this] { cmdLoadGFXClick(); };
+  cmdGFXReplace->OnClick = AsStep([this] { cmdGFXReplaceClick(); });
+  cmdLoadGFX->OnClick = AsStep([this] { cmdLoadGFXClick(); });
   chkUseTranColor->OnClick = [this] { chkUseTranColorClick(); };
-  ImageGFX->OnMouseDown = [this](ui::ShiftState shift, int x, int y) { ImageGFXMouseDown(shift, x, y); };
-  shpHide->OnMouseDown = [this](ui::Shape& s, ui::ShiftState shift, int x, int y) {
+  ImageGFX->OnMouseDown =
+      AsStep([this](ui::ShiftState shift, int x, int y) { ImageGFXMouseDown(shift, x, y); });
+  shpHide->OnMouseDown = AsStep([this](ui::Shape& s, ui::ShiftState shift, int x, int y) {
     shpHideMouseDown(s, shift, x, y);
-  };
+  });
   form_.OnDropFile = [this](const std::string& path) { OpenFile(path); };
-  zoom_.OnPixelMouseDown = [this](ui::ShiftState shift, int shown, PixelSpot spot) {
+  zoom_.OnPixelMouseDown = AsStep([this](ui::ShiftState shift, int shown, PixelSpot spot) {
     ZoomPixelMouseDown(shift, shown, spot);
-  };
+  });
+  form_.OnCloseQuery = [this] { return MayDiscardEdits(kQuitQuestion); };
 }
 
 void TformVelmorantEditor::FormCreate() {
@@ -196,9 +201,9 @@ void TformVelmorantEditor::FormCreate() {
       swatch.SetBounds({kGridLeft + kSwatchPitch * c, kGridTop + kSwatchPitch * r, kSwatchSize, kSwatchSize});
       swatch.SetTag(i);
       swatch.SetShowHint(true);
-      swatch.OnMouseDown = [this](ui::Shape& s, ui::ShiftState shift, int x, int y) {
+      swatch.OnMouseDown = AsStep([this](ui::Shape& s, ui::ShiftState shift, int x, int y) {
         shpHideMouseDown(s, shift, x, y);
-      };
+      });
       state_.Swatches[i] = &swatch;
     }
   }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/about_box.h"
+#include "app/edit_history.h"
 #include "core/editor_state.h"
 #include "script/chunks.h"
 #include "ui/application.h"
@@ -21,6 +22,11 @@ namespace velmorant {
 
 inline constexpr const char* kApplicationTitle = "Velmorant Editor";
 inline constexpr const char* kCredit = "Velmorant team";
+// Asked before edits that no compile has picked up are lost.
+inline constexpr const char* kQuitQuestion =
+    "The changes have not been compiled! Do you want to quit and lose them?";
+inline constexpr const char* kOpenQuestion =
+    "The changes have not been compiled! Do you want to open another file and lose them?";
 
 class TformVelmorantEditor {
  public:
@@ -52,6 +58,32 @@ class TformVelmorantEditor {
   // Computes the block budget again and shows it at the right of the status
   // line: after an open and after every edit, and at no other time.
   void UpdateBudget();
+
+  // ---- app/undo_commands.cpp ----
+  void mnuUndoClick();
+  void mnuRedoClick();
+  // Runs a command of the user as one step of the undo history: whatever
+  // it changes in the palette, the graphics, the imported picture or the
+  // list is taken back by one undo. `AsStep` wraps a handler so.
+  void RunAsStep(const std::function<void()>& command);
+  template <class Handler>
+  auto AsStep(Handler handler) {
+    return [this, handler](auto&&... args) { RunAsStep([&] { handler(args...); }); };
+  }
+  bool CanUndo() const { return history_.steps.CanUndo(); }
+  bool CanRedo() const { return history_.steps.CanRedo(); }
+  const undo::History<EditStep>& History() const { return history_.steps; }
+  // A loaded script replaced the one before: a new history, and no changes
+  // that compile has not picked up.
+  void StartNewHistory();
+  // Compile picked up the script as it is now.
+  void ScriptPickedUp();
+  // Edits exist that no compile has picked up since the script was opened.
+  bool HasUnsavedEdits() const;
+  // True when nothing would be lost, or the user answers Yes to `question`.
+  bool MayDiscardEdits(const char* question);
+  // For the command-line tool: no history, and no questions about edits.
+  void SetUnattended(bool on) { history_.unattended = on; }
 
   // ---- block/open_command.cpp ----
   void mnuLoadFirmwareClick();
@@ -219,6 +251,9 @@ class TformVelmorantEditor {
   ui::MenuItem* ExtractVelmorant = nullptr;
   ui::MenuItem* mnuHelp = nullptr;
   ui::MenuItem* mnuHelpAbout = nullptr;
+  ui::MenuItem* mnuEdit = nullptr;
+  ui::MenuItem* mnuUndo = nullptr;
+  ui::MenuItem* mnuRedo = nullptr;
 
   ui::FileDialogOptions dlgOpenFirmware;
   ui::FileDialogOptions dlgImgOpen;
@@ -242,12 +277,25 @@ class TformVelmorantEditor {
   void RecolourPressedColour(int shown, ui::Colour pressed);
   ui::MsgAnswer Ask(ui::MsgKind kind, const std::string& text, ui::MsgButtons buttons);
   std::string OutputFolder(const std::string& leaf) const;
+  // The undo history's view of the editor.
+  EditSide CaptureSide(int item_index, std::uint32_t current_index) const;
+  PaletteSide CapturePalette() const;
+  ImportSide CaptureImport() const;
+  void ReadSeenState();
+  bool RecordChanges(EditStep& step);
+  void ApplySide(const EditSide& side);
+  void ApplyPalette(const PaletteSide& palette);
+  void ApplyImport(const ImportSide& import);
+  void CommitStep(EditStep step, std::uint64_t generation);
+  // The undo and redo items and the caption's "*" follow the history.
+  void ShowEditState();
 
   ui::Application& app_;
   EditorState& state_;
   TformAboutBox& about_;
   ui::Form form_;
   TformZoom zoom_;
+  EditHistory history_;
 };
 
 }  // namespace velmorant

@@ -13,6 +13,7 @@ namespace velmorant {
 void TformVelmorantEditor::mnuScriptCompileClick() {
   state_.CompiledScript = AssembleScript();
   WriteAndReport(state_.WorkFolder + "VElmorant_TEST.GUI", state_.CompiledScript);
+  ScriptPickedUp();
   const bool compress =
       state_.WasCompressed ||
       Ask(ui::MsgKind::Confirmation, "Do you want to compress it?", ui::MsgButtons::YesNo) == ui::MsgAnswer::Yes;

@@ -53,6 +53,13 @@ void TformVelmorantEditor::mnuLoadFirmwareClick() {
 }
 
 void TformVelmorantEditor::OpenFile(const std::string& path) {
+  if (!MayDiscardEdits(kOpenQuestion)) return;
+  // The caption is set before the script is replaced: an open that fails
+  // between them must not hide the edits it left in place.
+  struct ShowEditsAfter {
+    TformVelmorantEditor& window;
+    ~ShowEditsAfter() { window.ShowEditState(); }
+  } show_edits{*this};
   try {
     OpenAndReport(path);
   } catch (const std::exception&) {

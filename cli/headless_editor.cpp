@@ -41,6 +41,7 @@ void Classify(OpenedFile& file) {
 
 HeadlessEditor::HeadlessEditor(std::string label) : label_(std::move(label)) {
   app_.SetTitle(kApplicationTitle);
+  form_.SetUnattended(true);
 }
 
 bool HeadlessEditor::Choose(ui::MenuItem& item) {

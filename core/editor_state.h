@@ -60,12 +60,17 @@ struct EditorState {
   std::int32_t DrawnHeight = 0;
   std::int32_t DrawnWidth = 0;  // 0: nothing drawn yet
 
-  // Counts the user's edits of what compile picks up (palette entries,
-  // graphics); see TformVelmorantEditor::ScriptEdited.
+  // Names the content that compile picks up (palette entries, graphics):
+  // each edit gives it a number never used before (see
+  // TformVelmorantEditor::ScriptEdited), and undo and redo give it back the
+  // number it had then. Equal numbers mean equal content.
   std::uint64_t EditRevision = 0;
   // Of the script held now; none while no script is loaded. Computed after
   // every open and every edit, see TformVelmorantEditor::UpdateBudget.
   std::optional<BlockBudget> Budget;
+  std::uint64_t RevisionsIssued = 0;
+  // The revision the last compile, or the open, picked up.
+  std::uint64_t PickedUpRevision = 0;
 
   // The outputs of the last compile.
   Bytes CompiledScript;

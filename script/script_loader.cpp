@@ -53,6 +53,7 @@ void TformVelmorantEditor::ParseScript(const Bytes& script) {
     item->SetEnabled(false);
   state_.Script = script;
   state_.GraphicCount = 0;
+  StartNewHistory();
 
   const std::optional<PaletteEntries> palette = ReadPalette(state_.Script);
   if (!palette) {

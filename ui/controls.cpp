@@ -128,6 +128,20 @@ bool MenuItem::Reachable() const {
   return true;
 }
 
+void MenuItem::SetOtherShortCuts(std::vector<std::string> keys) {
+  other_short_cuts_ = std::move(keys);
+  if (peer_ != nullptr) peer_->Changed(Property::ShortCut);
+}
+
+MenuItem* MenuItem::FindShortCut(const std::string& keys) {
+  if (!enabled_) return nullptr;
+  if (!keys.empty() && (keys == short_cut_ || std::ranges::find(other_short_cuts_, keys) != other_short_cuts_.end()))
+    return this;
+  for (auto& item : items_)
+    if (MenuItem* found = item->FindShortCut(keys)) return found;
+  return nullptr;
+}
+
 void MenuItem::UserChoose() {
   if (IsSeparator() || !Reachable()) return;
   if (auto_check_) SetChecked(!checked_);

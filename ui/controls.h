@@ -154,6 +154,13 @@ class MenuItem {
   void SetShortCut(std::string keys);
   // True when this item and every menu above it are enabled.
   bool Reachable() const;
+  // More keys that choose the item as well ("Ctrl+Y" beside Ctrl+Shift+Z);
+  // only ShortCut is shown beside the caption.
+  const std::vector<std::string>& OtherShortCuts() const { return other_short_cuts_; }
+  void SetOtherShortCuts(std::vector<std::string> keys);
+  // The item at or below this one, all of them enabled on the way, that
+  // `keys` chooses; nullptr when none.
+  MenuItem* FindShortCut(const std::string& keys);
 
   std::function<void()> OnClick;
   // What a user's choice does: the check mark toggles (auto-check items),
@@ -172,6 +179,7 @@ class MenuItem {
   bool checked_ = false;
   bool auto_check_ = false;
   std::string short_cut_;
+  std::vector<std::string> other_short_cuts_;
   Peer* peer_ = nullptr;
 };
 
@@ -191,6 +199,9 @@ class Form : public Control {
   // A file dropped on the form (from a file manager): its path. A form
   // without this handler takes no drops.
   std::function<void(const std::string& path)> OnDropFile;
+  // Asked before the form closes, by the user or by the backend's Close:
+  // false keeps it open. A form without this handler always closes.
+  std::function<bool()> OnCloseQuery;
   // Set by the backend's modal loop; a button with a modal result ends it.
   int ModalResult() const { return modal_result_; }
   void SetModalResult(int r) { modal_result_ = r; }

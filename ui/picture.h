@@ -22,6 +22,7 @@ struct Picture {
   // One alpha value per pixel, rows from the top, when the picture has an
   // alpha channel or transparent table entries; empty when all is opaque.
   std::vector<std::uint8_t> alpha = {};
+  bool operator==(const Picture&) const = default;
 };
 
 // Loads a picture file, choosing the reader by the extension without regard

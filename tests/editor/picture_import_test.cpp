@@ -274,7 +274,9 @@ TEST_F(EditorTest, ReplaceButtonFollowsTheListAtEachImport) {
   LoadPicture(picture);
   EXPECT_TRUE(form.cmdGFXReplace->Enabled());
 
-  // Opening other files, even one whose list ends up empty, keeps it.
+  // Opening other files, even one whose list ends up empty, keeps it. The
+  // merged colours are not compiled: the open asks first.
+  backend.QueueAnswer(ui::MsgAnswer::Yes);
   OpenBytes("two.GUI", ScriptWith(RoomyPalette()));
   EXPECT_TRUE(form.cmdGFXReplace->Enabled());
   OpenBytes("nographics.GUI", MakeScript({}, GreyPalette()));

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QKeySequence>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QWidget>
@@ -74,9 +76,17 @@ TEST_F(QtWindowTest, WidgetsStandWhereTheWindowPlacesThem) {
   EXPECT_EQ(pages->currentIndex(), 1);
   const QMenuBar* bar = backend.WindowOf(form.Form())->findChild<QMenuBar*>();
   ASSERT_NE(bar, nullptr);
-  ASSERT_EQ(bar->actions().size(), 5);
+  ASSERT_EQ(bar->actions().size(), 6);
   EXPECT_EQ(bar->actions()[0]->text().toStdString(), "&الملف");
   EXPECT_FALSE(bar->actions()[2]->isEnabled());  // graphics menu
+  // The edit menu comes last; its items carry their keys.
+  const QMenu* edit = bar->actions()[5]->menu();
+  ASSERT_NE(edit, nullptr);
+  ASSERT_EQ(edit->actions().size(), 2);
+  EXPECT_EQ(edit->actions()[0]->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
+  EXPECT_EQ(edit->actions()[1]->shortcuts(),
+            (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
+  EXPECT_FALSE(edit->actions()[0]->isEnabled());
   EXPECT_EQ(backend.WindowOf(form.Form())->windowTitle().toStdString(), form.Form().Caption());
   Screenshot("main-window.png");
 }
@@ -136,6 +146,33 @@ TEST_F(QtWindowTest, StatusLineRunsBelowTheClientAreaAndShowsTheBudget) {
   temp.Write("small.GUI", MakeScript({MakeGraphic(9, 4, 4, [](int, int) { return 3; })}, GreyPalette()));
   app.Dispatch([&] { form.OpenFile(temp / "small.GUI"); });
   EXPECT_NE(line->RightLabel()->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+// The window's own close (its button, the window manager, the exit item)
+// asks while edits are not compiled; No keeps it on the screen.
+TEST_F(QtWindowTest, ClosingWithUncompiledEditsAsksFirst) {
+  TempFolder temp;
+  temp.Write("demo.bin", MakeFirmware(MakeScript({MakeGraphic(1, 4, 4, [](int x, int) { return x; })}, GreyPalette()),
+                                      true));
+  app.Dispatch([&] { form.OpenFile(temp / "demo.bin"); });
+  QWidget* window = backend.WindowOf(form.Form());
+  ui::MsgAnswer answer = ui::MsgAnswer::No;
+  backend.message_hook = [&](ui::MsgKind, const std::string& text, ui::MsgButtons) {
+    messages.push_back(text);
+    return answer;
+  };
+  EXPECT_TRUE(window->close());  // nothing to lose: no question
+  EXPECT_TRUE(messages.empty());
+  window->show();
+
+  app.Dispatch([&] { form.ScriptEdited(); });
+  EXPECT_EQ(window->windowTitle().toStdString().front(), '*');
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(messages, std::vector<std::string>{kQuitQuestion});
+  answer = ui::MsgAnswer::Yes;
+  EXPECT_TRUE(window->close());
+  EXPECT_FALSE(window->isVisible());
 }
 
 }  // namespace

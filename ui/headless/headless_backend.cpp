@@ -67,6 +67,22 @@ void HeadlessBackend::Resize(Form& form, int width, int height) {
   Dispatch([&form, width, height] { form.UserResize(width, height); });
 }
 
+bool HeadlessBackend::PressShortcut(Form& form, const std::string& keys) {
+  MenuItem* item = form.Menu().FindShortCut(keys);
+  if (item == nullptr) return false;
+  Choose(*item);
+  return true;
+}
+
+// A query that fails with an error keeps the form open: its edits may be
+// what the error was about.
+bool HeadlessBackend::RequestClose(Form& form) {
+  bool accepted = !form.OnCloseQuery;
+  if (form.OnCloseQuery) Dispatch([&form, &accepted] { accepted = form.OnCloseQuery(); });
+  if (accepted) closed_ = true;
+  return accepted;
+}
+
 std::optional<std::string> HeadlessBackend::OpenFile(const FileDialogOptions& options) {
   file_dialogs_.push_back(options);
   return TakeFirst(files_, "file dialog");
@@ -135,7 +151,7 @@ int HeadlessBackend::Run(Form& main_form) {
   return 0;
 }
 
-void HeadlessBackend::Close(Form&) { closed_ = true; }
+void HeadlessBackend::Close(Form& form) { RequestClose(form); }
 
 // Without an application object there is no error box to go to: the error
 // reaches the test that acted.

@@ -63,6 +63,12 @@ class HeadlessBackend : public Backend {
   void MouseLeave(ScrollCanvas& canvas);
   void Scroll(ScrollCanvas& canvas, int x, int y);
   void Resize(Form& form, int width, int height);
+  // Presses a key sequence ("Ctrl+Z") on the form: the menu item it is a
+  // shortcut of is chosen; false when no reachable item has it.
+  bool PressShortcut(Form& form, const std::string& keys);
+  // The user asks the window to close: its OnCloseQuery decides. True when
+  // it closed.
+  bool RequestClose(Form& form);
 
   // Backend
   std::optional<std::string> OpenFile(const FileDialogOptions& options) override;

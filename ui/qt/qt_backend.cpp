@@ -152,6 +152,29 @@ class DropFilter : public QObject {
   Form& form_;
 };
 
+// Asks a form's OnCloseQuery before its window closes, whether the user
+// closes it or the program does; a refusal keeps the window as it is.
+class CloseFilter : public QObject {
+ public:
+  CloseFilter(QtBackend& backend, Form& form, QWidget* window) : QObject(window), backend_(backend), form_(form) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Close || !form_.OnCloseQuery) return false;
+    bool accepted = false;  // a query that fails keeps the window open
+    backend_.DispatchEvent([this, &accepted] { accepted = form_.OnCloseQuery(); });
+    if (accepted) return false;
+    event->ignore();
+    return true;
+  }
+
+ private:
+  QtBackend& backend_;
+  Form& form_;
+};
+
 QWidget* CreateWidget(QtBackend& backend, Control& control, QWidget* container) {
   const auto press = [&backend](auto& model) {
     return [&backend, &model](ShiftState shift, int x, int y) {
@@ -276,7 +299,10 @@ QWidget* QtBackend::BuildWindow(Form& form, bool dialog) {
   windows_[&form] = window;
   widgets_[&form] = client;
 
-  if (!dialog) new DropFilter(*this, form, window);
+  if (!dialog) {
+    new DropFilter(*this, form, window);
+    new CloseFilter(*this, form, window);
+  }
   if (form.Resizable()) new ResizeFilter(*this, form, client);
   auto peer = std::make_unique<ControlPeer>(*this, form, client);
   peer->SetWindow(window);

@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
@@ -323,7 +324,10 @@ void MenuPeer::SyncAll() {
   action_->setEnabled(item_->Enabled());
   action_->setCheckable(item_->AutoCheck() || item_->Checked());
   action_->setChecked(item_->Checked());
-  action_->setShortcut(QKeySequence(ToQString(item_->ShortCut())));
+  QList<QKeySequence> keys;
+  if (!item_->ShortCut().empty()) keys << QKeySequence(ToQString(item_->ShortCut()));
+  for (const std::string& k : item_->OtherShortCuts()) keys << QKeySequence(ToQString(k));
+  action_->setShortcuts(keys);
 }
 
 void MenuPeer::Chosen() {

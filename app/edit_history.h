@@ -1,0 +1,90 @@
+#pragma once
+// What the undo history of the main window keeps: for each command of the
+// user, the parts of the editor it changed, as they were before and after.
+// The palette side is small and kept whole; graphics, the imported picture
+// and the list only where the command changed them. Steps hold values,
+// never pointers into the editor state.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/graphic.h"
+#include "ui/colour.h"
+#include "ui/controls.h"
+#include "ui/picture.h"
+#include "undo/history.h"
+
+namespace velmorant {
+
+// The palette in its three forms, the swatches and the transparent colour.
+struct PaletteSide {
+  std::array<std::uint32_t, 256> entries{};
+  std::array<std::uint32_t, 256> loaded{};
+  std::array<std::uint32_t, 256> display{};
+  std::int32_t top = 0;
+  std::array<ui::Colour, 256> fills{};
+  std::array<std::string, 256> hints{};
+  ui::Colour transparent_fill = 0;
+  std::intptr_t transparent_tag = 0;
+  bool transparent_checked = false;
+  bool operator==(const PaletteSide&) const = default;
+};
+
+// The edit tab: the last picture loaded, what it became, and whether the
+// replace button may use it.
+struct ImportSide {
+  TGFX graphic;
+  ui::Picture picture;
+  ui::Rect bounds;
+  bool replace_enabled = false;
+};
+
+struct EditSide {
+  PaletteSide palette;
+  // Graphics: how many slots and graphics, and the changed slots.
+  std::size_t graphic_slots = 0;
+  std::uint32_t graphic_count = 0;
+  std::vector<std::pair<std::size_t, TGFX>> graphics;
+  std::optional<ImportSide> import;
+  std::optional<std::vector<std::string>> list;
+  // Where the user was: the list's selection and the graphic shown.
+  int item_index = -1;
+  std::uint32_t current_index = 0;
+  std::uint64_t revision = 0;
+};
+
+struct EditStep {
+  EditSide before;
+  EditSide after;
+  std::size_t MemoryBytes() const;
+};
+
+// What the history saw last of the parts that steps store only when they
+// change: a command's changes are found by comparing with it.
+struct SeenState {
+  bool stale = true;  // to be read again before the next command
+  TTGFX graphics;
+  std::uint32_t graphic_count = 0;
+  ImportSide import;
+  std::vector<std::string> list;
+};
+
+struct EditHistory {
+  undo::History<EditStep> steps;
+  SeenState seen;
+  // Commands running, counting those run inside another one's message
+  // processing; only the outermost records a step.
+  int running = 0;
+  // Counts new histories: a command during which a file was opened records
+  // nothing.
+  std::uint64_t generation = 0;
+  // The command-line tool keeps no history and asks no questions.
+  bool unattended = false;
+};
+
+bool SameGraphic(const TGFX& a, const TGFX& b);
+
+}  // namespace velmorant

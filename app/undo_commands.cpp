@@ -1,0 +1,264 @@
+// Undo and redo: each command of the user that edits the loaded script is
+// one step; a step keeps what the command changed, before and after. The
+// dirty flag (edits no compile has picked up) rides on the revision number.
+#include <algorithm>
+
+#include "app/main_window.h"
+
+namespace velmorant {
+namespace {
+
+std::size_t GraphicBytes(const TGFX& g) { return sizeof g + g.Pixels.capacity() + g.Encoded.capacity(); }
+
+std::size_t SideBytes(const EditSide& side) {
+  std::size_t bytes = 0;
+  for (const std::string& hint : side.palette.hints) bytes += hint.capacity();
+  for (const auto& [index, g] : side.graphics) bytes += GraphicBytes(g);
+  if (side.import) {
+    bytes += GraphicBytes(side.import->graphic) + side.import->picture.bitmap.Data().capacity() * sizeof(ui::Colour);
+  }
+  if (side.list) {
+    for (const std::string& item : *side.list) bytes += sizeof item + item.capacity();
+  }
+  return bytes;
+}
+
+// Clears a flag however the scope ends.
+struct Running {
+  int& count;
+  explicit Running(int& c) : count(c) { ++count; }
+  ~Running() { --count; }
+};
+
+}  // namespace
+
+bool SameGraphic(const TGFX& a, const TGFX& b) {
+  return a.EncodedSize == b.EncodedSize && a.Height == b.Height && a.Width == b.Width && a.ID == b.ID &&
+         a.PixelSize == b.PixelSize && a.RowPad == b.RowPad && a.Pixels == b.Pixels && a.Encoded == b.Encoded;
+}
+
+std::size_t EditStep::MemoryBytes() const { return sizeof *this + SideBytes(before) + SideBytes(after); }
+
+// ---- the dirty flag ----
+
+void TformVelmorantEditor::ScriptEdited() {
+  state_.EditRevision = ++state_.RevisionsIssued;
+  ShowEditState();
+  RedrawZoom();  // also after edits that leave the view as it is (the palette reset)
+  UpdateBudget();
+}
+
+void TformVelmorantEditor::ScriptPickedUp() {
+  state_.PickedUpRevision = state_.EditRevision;
+  ShowEditState();
+}
+
+// Colours merged before any file was opened belong to no script: nothing to
+// lose yet.
+bool TformVelmorantEditor::HasUnsavedEdits() const {
+  return !state_.Script.empty() && state_.EditRevision != state_.PickedUpRevision;
+}
+
+bool TformVelmorantEditor::MayDiscardEdits(const char* question) {
+  if (history_.unattended || !HasUnsavedEdits()) return true;
+  return Ask(ui::MsgKind::Confirmation, question, ui::MsgButtons::YesNo) == ui::MsgAnswer::Yes;
+}
+
+void TformVelmorantEditor::StartNewHistory() {
+  history_.steps.Clear();
+  ++history_.generation;
+  history_.seen = SeenState{};
+  state_.PickedUpRevision = state_.EditRevision;
+  ShowEditState();
+}
+
+void TformVelmorantEditor::ShowEditState() {
+  mnuUndo->SetEnabled(CanUndo());
+  mnuRedo->SetEnabled(CanRedo());
+  const std::string& caption = form_.Caption();
+  const bool marked = !caption.empty() && caption.front() == '*';
+  if (HasUnsavedEdits() && !marked) form_.SetCaption("*" + caption);
+  if (!HasUnsavedEdits() && marked) form_.SetCaption(caption.substr(1));
+}
+
+// ---- recording ----
+
+PaletteSide TformVelmorantEditor::CapturePalette() const {
+  PaletteSide p;
+  p.entries = state_.PaletteEntries;
+  p.loaded = state_.LoadedPalette;
+  p.display = state_.DisplayPalette;
+  p.top = state_.PaletteTop;
+  for (int i = 0; i < 256; ++i) {
+    p.fills[i] = state_.Swatches[i]->BrushColour();
+    p.hints[i] = state_.Swatches[i]->Hint();
+  }
+  p.transparent_fill = shpTranColor->BrushColour();
+  p.transparent_tag = shpTranColor->Tag();
+  p.transparent_checked = chkUseTranColor->Checked();
+  return p;
+}
+
+ImportSide TformVelmorantEditor::CaptureImport() const {
+  return {state_.ImportedGraphic, imgImport->GetPicture(), imgImport->Bounds(), cmdGFXReplace->Enabled()};
+}
+
+void TformVelmorantEditor::ReadSeenState() {
+  SeenState& seen = history_.seen;
+  seen.graphics = state_.Graphics;
+  seen.graphic_count = state_.GraphicCount;
+  seen.import = CaptureImport();
+  seen.list = ListGraphics->Items();
+  seen.stale = false;
+}
+
+EditSide TformVelmorantEditor::CaptureSide(int item_index, std::uint32_t current_index) const {
+  EditSide side;
+  side.palette = CapturePalette();
+  side.item_index = item_index;
+  side.current_index = current_index;
+  side.revision = state_.EditRevision;
+  return side;
+}
+
+void TformVelmorantEditor::RunAsStep(const std::function<void()>& command) {
+  if (history_.unattended || history_.running > 0) {
+    command();
+    return;
+  }
+  if (history_.seen.stale) ReadSeenState();
+  const std::uint64_t generation = history_.generation;
+  EditStep step;
+  step.before = CaptureSide(ListGraphics->ItemIndex(), state_.CurrentIndex);
+  try {
+    Running running(history_.running);
+    command();
+  } catch (...) {
+    // What the command changed before it failed is a step too.
+    CommitStep(std::move(step), generation);
+    throw;
+  }
+  CommitStep(std::move(step), generation);
+}
+
+void TformVelmorantEditor::CommitStep(EditStep step, std::uint64_t generation) {
+  // A file opened while the command waited: the step belongs to a history
+  // that is gone.
+  if (generation == history_.generation) {
+    const EditSide& before = step.before;
+    step.after = CaptureSide(ListGraphics->ItemIndex(), state_.CurrentIndex);
+    const bool changed = RecordChanges(step);
+    if (changed || before.palette != step.after.palette || before.revision != step.after.revision)
+      history_.steps.Add(std::move(step));
+  }
+  ShowEditState();
+}
+
+// Moves the changed parts from what was seen into the step's before side,
+// puts their new values into its after side, and remembers those as seen.
+bool TformVelmorantEditor::RecordChanges(EditStep& step) {
+  SeenState& seen = history_.seen;
+  EditSide& before = step.before;
+  EditSide& after = step.after;
+  const TTGFX& now = state_.Graphics;
+  before.graphic_slots = seen.graphics.size();
+  before.graphic_count = seen.graphic_count;
+  after.graphic_slots = now.size();
+  after.graphic_count = state_.GraphicCount;
+  bool changed = before.graphic_slots != after.graphic_slots || before.graphic_count != after.graphic_count;
+  for (std::size_t i = 0; i < std::max(seen.graphics.size(), now.size()); ++i) {
+    const bool was = i < seen.graphics.size();
+    const bool is = i < now.size();
+    if (was && is && SameGraphic(seen.graphics[i], now[i])) continue;
+    changed = true;
+    if (was) before.graphics.emplace_back(i, std::move(seen.graphics[i]));
+    if (is) after.graphics.emplace_back(i, now[i]);
+  }
+  seen.graphics.resize(now.size());
+  for (const auto& [i, g] : after.graphics) seen.graphics[i] = g;
+  seen.graphic_count = state_.GraphicCount;
+
+  const ImportSide& shown = seen.import;
+  if (!SameGraphic(shown.graphic, state_.ImportedGraphic) || shown.picture != imgImport->GetPicture() ||
+      shown.bounds != imgImport->Bounds() || shown.replace_enabled != cmdGFXReplace->Enabled()) {
+    before.import = std::move(seen.import);
+    after.import = CaptureImport();
+    seen.import = *after.import;
+    changed = true;
+  }
+  if (seen.list != ListGraphics->Items()) {
+    before.list = std::move(seen.list);
+    after.list = ListGraphics->Items();
+    seen.list = *after.list;
+    changed = true;
+  }
+  return changed;
+}
+
+// ---- undo and redo ----
+
+void TformVelmorantEditor::ApplyPalette(const PaletteSide& p) {
+  state_.PaletteEntries = p.entries;
+  state_.LoadedPalette = p.loaded;
+  state_.DisplayPalette = p.display;
+  state_.PaletteTop = p.top;
+  for (int i = 0; i < 256; ++i) {
+    state_.Swatches[i]->SetBrushColour(p.fills[i]);
+    state_.Swatches[i]->SetHint(p.hints[i]);
+  }
+  shpTranColor->SetBrushColour(p.transparent_fill);
+  shpTranColor->SetTag(p.transparent_tag);
+  state_.SettingTransparentCheck = true;
+  chkUseTranColor->SetChecked(p.transparent_checked);
+  state_.SettingTransparentCheck = false;
+}
+
+void TformVelmorantEditor::ApplyImport(const ImportSide& import) {
+  state_.ImportedGraphic = import.graphic;
+  imgImport->SetPicture(import.picture);
+  imgImport->SetBounds(import.bounds);
+  cmdGFXReplace->SetEnabled(import.replace_enabled);
+}
+
+void TformVelmorantEditor::ApplySide(const EditSide& side) {
+  SeenState& seen = history_.seen;
+  ApplyPalette(side.palette);
+  state_.Graphics.resize(side.graphic_slots);
+  seen.graphics.resize(side.graphic_slots);
+  for (const auto& [i, g] : side.graphics) {
+    state_.Graphics[i] = g;
+    seen.graphics[i] = g;
+  }
+  state_.GraphicCount = side.graphic_count;
+  seen.graphic_count = side.graphic_count;
+  if (side.import) {
+    ApplyImport(*side.import);
+    seen.import = *side.import;
+  }
+  if (side.list) {
+    ListGraphics->ClearItems();
+    for (const std::string& item : *side.list) ListGraphics->AddItem(item);
+    seen.list = *side.list;
+  }
+  ListGraphics->SetItemIndex(side.item_index);
+  state_.CurrentIndex = side.current_index;
+  state_.EditRevision = side.revision;
+}
+
+// The view is redrawn last, through the list's own redraw: events it lets
+// run may start other commands, and the step is not touched after it.
+void TformVelmorantEditor::mnuUndoClick() {
+  if (history_.running > 0 || !CanUndo()) return;
+  ApplySide(history_.steps.Undo().before);
+  ShowEditState();
+  ListGraphicsClick();
+}
+
+void TformVelmorantEditor::mnuRedoClick() {
+  if (history_.running > 0 || !CanRedo()) return;
+  ApplySide(history_.steps.Redo().after);
+  ShowEditState();
+  ListGraphicsClick();
+}
+
+}  // namespace velmorant
