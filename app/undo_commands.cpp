@@ -251,6 +251,7 @@ void TformVelmorantEditor::mnuUndoClick() {
   if (history_.running > 0 || !CanUndo()) return;
   ApplySide(history_.steps.Undo().before);
   ShowEditState();
+  UpdateBudget();
   ListGraphicsClick();
 }
 
@@ -258,6 +259,7 @@ void TformVelmorantEditor::mnuRedoClick() {
   if (history_.running > 0 || !CanRedo()) return;
   ApplySide(history_.steps.Redo().after);
   ShowEditState();
+  UpdateBudget();
   ListGraphicsClick();
 }
 

@@ -412,6 +412,27 @@ TEST_F(UndoTest, EventsInsideACommandDoNotMixHistories) {
   EXPECT_TRUE(backend.ErrorBoxes().empty());
 }
 
+// The block budget on the status line follows undo and redo as it follows
+// the edits themselves.
+TEST_F(UndoTest, TheBlockBudgetFollowsUndoAndRedo) {
+  OpenScript();
+  const std::string opened = form.StatusBar1->RightText();
+  // Eight pixels wide, every neighbour different: longer code than graphic 0.
+  const std::vector<ui::Colour> row = {kRed, kBlue, kOrange, kTeal, kRed, kBlue, kOrange, kTeal};
+  LoadPicture(WritePicture("wide.bmp", MakePicture({row, row, row})));
+  Select(0);
+  backend.QueueAnswer(ui::MsgAnswer::Yes);  // another size
+  backend.Click(*form.cmdGFXReplace);
+  const std::string replaced = form.StatusBar1->RightText();
+  ASSERT_NE(replaced, opened);
+  ASSERT_TRUE(Undo());
+  ASSERT_TRUE(Undo());
+  EXPECT_EQ(form.StatusBar1->RightText(), opened);
+  ASSERT_TRUE(Redo());
+  ASSERT_TRUE(Redo());
+  EXPECT_EQ(form.StatusBar1->RightText(), replaced);
+}
+
 TEST_F(UndoTest, TheEditMenuComesLastWithItsShortcuts) {
   const auto& bar = form.Form().Menu().Items();
   ASSERT_EQ(bar.back().get(), form.mnuEdit);
