@@ -230,5 +230,17 @@
         <source>نعم</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>&amp;تحرير</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>&amp;تراجع</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>&amp;إلغاء التراجع</source>
+        <translation>&amp;Redo</translation>
+    </message>
 </context>
 </TS>
