@@ -11,6 +11,7 @@
 
 #include "app/about_box.h"
 #include "app/edit_history.h"
+#include "block/firmware_file.h"
 #include "core/editor_state.h"
 #include "script/chunks.h"
 #include "ui/application.h"
@@ -88,8 +89,9 @@ class TformVelmorantEditor {
   // ---- block/open_command.cpp ----
   void mnuLoadFirmwareClick();
   // The open command after its dialog: what a path given at start or
-  // dropped on the window runs too.
-  void OpenFile(const std::string& path);
+  // dropped on the window runs too. `read` is what ReadFirmwareFile(path)
+  // gave, when the caller has read the file already.
+  void OpenFile(const std::string& path, std::optional<FirmwareFile> read = std::nullopt);
 
   // ---- block/compile_commands.cpp ----
   void mnuScriptCompileClick();
@@ -111,10 +113,12 @@ class TformVelmorantEditor {
   // would choose without asking (the opened block's state; a bare script
   // plain); none while no script is loaded.
   std::optional<BlockBudget> ComputeBudget();
-  // Insert without its files: the image with CompiledBlock over its first
-  // GUI block slot. Nothing when the image holds no block, nor (after an
-  // error box) when the block does not fit the slot.
-  std::optional<Bytes> InsertCompiledBlock(Bytes image);
+  // Insert without its dialog: writes `out` as the image at `image_path`
+  // with CompiledBlock over its first GUI block slot, streaming the image
+  // through a small buffer. Nothing is written when the image holds no
+  // block, nor (after an error box) when the block does not fit the slot.
+  enum class InsertOutcome { Written, NoBlock, DoesNotFit };
+  InsertOutcome InsertCompiledBlock(const std::string& image_path, const std::string& out);
 
   // ---- script/script_loader.cpp ----
   void ParseScript(const Bytes& script);
@@ -265,7 +269,7 @@ class TformVelmorantEditor {
   void ConnectHandlers();
   void SetStartCaption();
   // The open command's work; OpenFile reports a failure of it.
-  void OpenAndReport(const std::string& path);
+  void OpenAndReport(const std::string& path, std::optional<FirmwareFile> read);
   // The list's selected graphic, or -1 when none of the loaded ones is.
   int ShownGraphic() const;
   // The shared-colour guard of the palette editor: may index change?

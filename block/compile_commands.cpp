@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/main_window.h"
+#include "block/firmware_file.h"
 #include "block/gui_block.h"
 #include "block/zlib_stream.h"
 #include "script/chunks.h"
@@ -53,20 +54,24 @@ void TformVelmorantEditor::InsertIntoFile(const std::string& path) {
   state_.WorkFolder = ui::FolderOf(path);
   const std::string file_name = ui::FileNameOf(path);
   state_.BaseName = file_name.substr(0, file_name.find('.'));
-  Bytes file = ui::ReadWholeFile(path);
-  const bool has_block = FindGuiSignature(file) != kNotFound;
-  const std::optional<Bytes> image = InsertCompiledBlock(std::move(file));
-  if (image) {
-    WriteAndReport(state_.WorkFolder + state_.BaseName + "_NEW_GUI.bin", *image);
-  } else {
-    ReportStatus(has_block ? "Nothing written: the block does not fit in " + file_name
-                           : "Nothing written: no GUI block in " + file_name);
+  const std::string out = state_.WorkFolder + state_.BaseName + "_NEW_GUI.bin";
+  switch (InsertCompiledBlock(path, out)) {
+    case InsertOutcome::Written:
+      break;
+    case InsertOutcome::NoBlock:
+      ReportStatus("Nothing written: no GUI block in " + file_name);
+      break;
+    case InsertOutcome::DoesNotFit:
+      ReportStatus("Nothing written: the block does not fit in " + file_name);
+      break;
   }
 }
 
-std::optional<Bytes> TformVelmorantEditor::InsertCompiledBlock(Bytes image) {
+TformVelmorantEditor::InsertOutcome TformVelmorantEditor::InsertCompiledBlock(const std::string& image_path,
+                                                                            const std::string& out) {
+  const ui::InputFile image(image_path);
   const std::size_t at = FindGuiSignature(image);
-  if (at == kNotFound) return std::nullopt;
+  if (at == kNotFound) return InsertOutcome::NoBlock;
 
   // Writing a block that overflows its slot, or cutting it to fit, would
   // give a firmware image the device cannot read.
@@ -75,18 +80,23 @@ std::optional<Bytes> TformVelmorantEditor::InsertCompiledBlock(Bytes image) {
         "The compiled GUI block is " + std::to_string(state_.CompiledBlock.size()) +
             " bytes long and does not fit the 65536-byte slot of the firmware. Nothing was written.",
         ui::MsgButtons::Yes);
-    return std::nullopt;
+    return InsertOutcome::DoesNotFit;
   }
-  if (image.size() - at < kGuiSlotSize) {
+  if (image.Size() - at < kGuiSlotSize) {
     Ask(ui::MsgKind::Error,
-        "The GUI block of this firmware has only " + std::to_string(image.size() - at) +
+        "The GUI block of this firmware has only " + std::to_string(image.Size() - at) +
             " bytes up to the end of the file, fewer than its 65536-byte slot. Nothing was written.",
         ui::MsgButtons::Yes);
-    return std::nullopt;
+    return InsertOutcome::DoesNotFit;
   }
-  std::copy(state_.CompiledBlock.begin(), state_.CompiledBlock.begin() + kGuiSlotSize,
-            image.begin() + static_cast<std::ptrdiff_t>(at));
-  return image;
+  try {
+    ui::WritePatchedCopy(out, image, at, state_.CompiledBlock);
+  } catch (const std::exception&) {
+    ReportStatus("Could not write " + RelativeToWorkFolder(out));
+    throw;
+  }
+  ReportWritten(out, image.Size());
+  return InsertOutcome::Written;
 }
 
 void TformVelmorantEditor::mnuCreateGUIfileClick() {

@@ -139,11 +139,11 @@ std::uint32_t Crc32Mpeg2Bytewise(const std::uint8_t* data, std::size_t size) {
   return crc;
 }
 
-std::uint32_t Crc32Mpeg2(const std::uint8_t* data, std::size_t size) {
+std::uint32_t Crc32Mpeg2(const std::uint8_t* data, std::size_t size, std::uint32_t crc) {
 #ifdef VELMORANT_CRC_CLMUL
-  if (size >= 64 && HasClmul()) return Crc32Folded(0xFFFFFFFF, data, size);
+  if (size >= 64 && HasClmul()) return Crc32Folded(crc, data, size);
 #endif
-  return Crc32Sliced(0xFFFFFFFF, data, size);
+  return Crc32Sliced(crc, data, size);
 }
 
 std::uint32_t Crc32Mpeg2(const Bytes& bytes) {

@@ -8,7 +8,10 @@
 
 namespace velmorant {
 
-std::uint32_t Crc32Mpeg2(const std::uint8_t* data, std::size_t size);
+// `crc` carries on from the bytes before, so a long range can be taken in
+// pieces; the default starts afresh.
+inline constexpr std::uint32_t kCrc32Mpeg2Start = 0xFFFFFFFF;
+std::uint32_t Crc32Mpeg2(const std::uint8_t* data, std::size_t size, std::uint32_t crc = kCrc32Mpeg2Start);
 std::uint32_t Crc32Mpeg2(const Bytes& bytes);
 
 // The plain table-driven form, one byte at a time: the reference that the

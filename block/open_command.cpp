@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/main_window.h"
+#include "block/firmware_file.h"
 #include "block/gui_block.h"
 #include "block/zlib_stream.h"
 #include "core/text.h"
@@ -52,7 +53,7 @@ void TformVelmorantEditor::mnuLoadFirmwareClick() {
   OpenFile(*path);
 }
 
-void TformVelmorantEditor::OpenFile(const std::string& path) {
+void TformVelmorantEditor::OpenFile(const std::string& path, std::optional<FirmwareFile> read) {
   if (!MayDiscardEdits(kOpenQuestion)) return;
   // The caption is set before the script is replaced: an open that fails
   // between them must not hide the edits it left in place.
@@ -61,7 +62,7 @@ void TformVelmorantEditor::OpenFile(const std::string& path) {
     ~ShowEditsAfter() { window.ShowEditState(); }
   } show_edits{*this};
   try {
-    OpenAndReport(path);
+    OpenAndReport(path, std::move(read));
   } catch (const std::exception&) {
     ReportStatus("Could not open " + ui::FileNameOf(path));
     UpdateBudget();  // the open may have replaced the script before it failed
@@ -69,23 +70,23 @@ void TformVelmorantEditor::OpenFile(const std::string& path) {
   }
 }
 
-void TformVelmorantEditor::OpenAndReport(const std::string& path) {
+void TformVelmorantEditor::OpenAndReport(const std::string& path, std::optional<FirmwareFile> read) {
   const std::string name = ui::FileNameOf(path);
   state_.WorkFolder = ui::FolderOf(path);
   state_.BaseName = BaseNameOf(ui::FileNameOf(path));
-  Bytes file = ui::ReadWholeFile(path);
+  FirmwareFile file = read ? std::move(*read) : ReadFirmwareFile(path);
 
-  const std::size_t at = FindGuiSignature(file);
+  const std::size_t at = file.block_offset;
   if (at == kNotFound) {
-    if (FindTag(file, kTmsTag) == kNotFound) {
+    if (!file.script_tag) {
       Ask(ui::MsgKind::Error, "No Velmorant in this file!", ui::MsgButtons::Yes);
       ReportStatus("No GUI block or script found: " + name);
       return;
     }
-    CheckBareScriptSize(path, file.size());
+    CheckBareScriptSize(path, file.size);
     Ask(ui::MsgKind::Information, "True Velmorant", ui::MsgButtons::Yes);
     state_.ScriptFolder.clear();
-    HandOver(file, state_.Script);
+    HandOver(file.whole, state_.Script);
     ParseScript(state_.Script);
     ReportStatus("Script: " + name);
     UpdateBudget();
@@ -97,8 +98,8 @@ void TformVelmorantEditor::OpenAndReport(const std::string& path) {
   }
   const std::string kind = at == 0 ? "GUI block" : "Firmware image, GUI block at " + HexOffset(at);
 
-  GuiBlockView block = ReadGuiBlock(file, at);
-  Bytes().swap(file);  // the image is not needed past its block
+  GuiBlockView block = ReadGuiBlock(file.block, 0);
+  Bytes().swap(file.block);  // only the payload is needed past here
   lblSize->SetCaption("Size : " + std::to_string(block.size) + " bytes");
   lblName->SetCaption("Name : " + Latin1ToUtf8(block.name));
   lblVersion->SetCaption("Version : " + Latin1ToUtf8(block.version));

@@ -1,39 +1,33 @@
 #include "cli/describe.h"
 
-#include <openssl/sha.h>
+#include <nettle/sha2.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <iomanip>
 #include <sstream>
 
-#include "block/crc32_mpeg2.h"
 #include "block/gui_block.h"
 #include "core/text.h"
 #include "script/chunks.h"
+#include "ui/colour.h"
 
 namespace velmorant::cli {
 namespace {
 
 using nlohmann::json;
 
-std::uint32_t BE32At(const Bytes& bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i) value = value << 8 | (at + i < bytes.size() ? bytes[at + i] : 0u);
-  return value;
-}
+std::string Hex8(std::uint32_t value) { return ui::HexColour(value); }
 
-std::string Hex8(std::uint32_t value) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08X", value);
-  return text;
-}
-
-// OpenSSL's SHA-256 uses the processor's vector units; hashing every
-// graphic of a batch is then a small part of the run.
+// Nettle's SHA-256 uses the processor's SHA instructions where it has them,
+// and costs nothing to set up: a run of one small file pays no library
+// start-up for it.
 std::string Sha256Hex(const Bytes& bytes) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(bytes.data(), bytes.size(), digest);
+  std::uint8_t digest[SHA256_DIGEST_SIZE];
+  sha256_ctx context;
+  sha256_init(&context);
+  sha256_update(&context, bytes.size(), bytes.data());
+  sha256_digest(&context, sizeof digest, digest);
   std::string hex;
   hex.reserve(2 * sizeof digest);
   for (unsigned char b : digest) {
@@ -51,7 +45,7 @@ long NumberAtEnd(const std::string& caption) {
 }
 
 json HeaderOf(const OpenedFile& file) {
-  const GuiBlockView view = ReadGuiBlock(file.bytes, file.block_offset);
+  const GuiBlockView& view = file.header;
   return {{"name", Latin1ToUtf8(view.name)},
           {"version", Latin1ToUtf8(view.version)},
           {"date", Latin1ToUtf8(view.date)},
@@ -59,7 +53,7 @@ json HeaderOf(const OpenedFile& file) {
 }
 
 json CrcOf(const OpenedFile& file) {
-  const BlockCrc crc = CheckBlockCrc(file.bytes, file.block_offset);
+  const BlockCrc& crc = file.crc;
   return {{"stored", Hex32(crc.stored)}, {"computed", Hex32(crc.computed)}, {"ok", crc.Ok()}};
 }
 
@@ -165,17 +159,6 @@ void TextGraphics(std::ostream& out, const json& graphics) {
 }
 
 }  // namespace
-
-std::uint32_t SizeField(const Bytes& file, std::size_t offset) { return BE32At(file, offset + 4); }
-
-BlockCrc CheckBlockCrc(const Bytes& file, std::size_t offset) {
-  BlockCrc crc;
-  crc.stored = BE32At(file, offset + 12);
-  const std::size_t first = std::min(file.size(), offset + 16);
-  const std::size_t last = std::min<std::uint64_t>(file.size(), std::uint64_t{first} + SizeField(file, offset));
-  crc.computed = Crc32Mpeg2(file.data() + first, last - first);
-  return crc;
-}
 
 std::string Hex32(std::uint32_t value) { return "0x" + Hex8(value); }
 

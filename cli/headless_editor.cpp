@@ -2,9 +2,9 @@
 
 #include <iostream>
 
+#include "block/firmware_file.h"
 #include "block/gui_block.h"
 #include "script/chunks.h"
-#include "ui/file_system.h"
 
 namespace velmorant::cli {
 namespace {
@@ -25,16 +25,26 @@ std::string AnswerText(const ui::MessageRecord& box) {
   return box.answer == ui::MsgAnswer::No ? " (answered No)" : " (answered Yes)";
 }
 
-// Which of the open command's paths the file takes, by the same searches.
-void Classify(OpenedFile& file) {
-  const std::size_t at = FindGuiSignature(file.bytes);
-  if (at == kNotFound) {
-    file.kind = FindTag(file.bytes, kTmsTag) == kNotFound ? FileKind::None : FileKind::Script;
+std::uint32_t BE32Or0(const Bytes& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) value = value << 8 | (at + i < bytes.size() ? bytes[at + i] : 0u);
+  return value;
+}
+
+// Which of the open command's paths the file takes, and the block's facts.
+void Classify(const FirmwareFile& read, OpenedFile& file) {
+  file.size = read.size;
+  if (read.block_offset == kNotFound) {
+    file.kind = read.script_tag ? FileKind::Script : FileKind::None;
     return;
   }
-  file.kind = at == 0 ? FileKind::Block : FileKind::Firmware;
-  file.block_offset = at;
-  file.compressed = !IsPlainScript(ReadGuiBlock(file.bytes, at).payload);
+  file.kind = read.block_offset == 0 ? FileKind::Block : FileKind::Firmware;
+  file.block_offset = read.block_offset;
+  file.header = ReadGuiBlock(read.block, 0);
+  file.compressed = !IsPlainScript(file.header.payload);
+  Bytes().swap(file.header.payload);
+  file.size_field = BE32Or0(read.block, 4);
+  file.crc = {BE32Or0(read.block, 12), read.computed_crc.value_or(0)};
 }
 
 }  // namespace
@@ -73,16 +83,17 @@ void HeadlessEditor::Say(const std::string& kind, const std::string& text) const
 std::optional<OpenedFile> OpenInWindow(HeadlessEditor& editor, const std::string& path) {
   OpenedFile file;
   file.path = path;
+  std::optional<FirmwareFile> read;
   try {
-    file.bytes = ui::ReadWholeFile(path);
+    read = ReadFirmwareFile(path, true);
   } catch (const std::exception& e) {
     editor.Say("error", e.what());
     return std::nullopt;
   }
-  Classify(file);
+  Classify(*read, file);
+  // The open command after its dialog, on what was read here.
   ui::HeadlessBackend& backend = editor.Backend();
-  backend.QueueFile(path);
-  editor.Choose(*editor.Window().mnuLoadFirmware);
+  editor.Run([&] { editor.Window().OpenFile(path, std::move(read)); });
   if (!backend.ErrorBoxes().empty()) file.open_error = backend.ErrorBoxes().front();
   file.script_found = file.kind != FileKind::None && file.open_error.empty();
   editor.ReportMessages(file.compressed ? "the compressed script of the GUI block does not inflate: " : "");

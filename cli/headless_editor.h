@@ -9,6 +9,7 @@
 
 #include "app/about_box.h"
 #include "app/main_window.h"
+#include "block/gui_block.h"
 #include "core/editor_state.h"
 #include "ui/application.h"
 #include "ui/headless/headless_backend.h"
@@ -52,12 +53,25 @@ class HeadlessEditor {
   TformVelmorantEditor form_{app_, state_, about_};
 };
 
-// A file as the open command found it.
+// The CRC stored in a block's header and the one computed over the bytes that
+// its size field covers (offsets 16 to 16 + size - 1, clipped to the file).
+struct BlockCrc {
+  std::uint32_t stored = 0;
+  std::uint32_t computed = 0;
+  bool Ok() const { return stored == computed; }
+};
+
+// A file as the open command found it. The file is read once, by the open
+// command's own reader; the window takes the script, this keeps the rest.
 struct OpenedFile {
   std::string path;
-  Bytes bytes;
+  std::uint64_t size = 0;  // of the file
   FileKind kind = FileKind::None;
-  std::size_t block_offset = 0;  // meaningful for Firmware and Block
+  // Meaningful for Firmware and Block:
+  std::size_t block_offset = 0;
+  GuiBlockView header;           // as the window reads it, without the payload
+  std::uint32_t size_field = 0;  // the full 32 bits at offset 4; bytes past the file's end count as 0
+  BlockCrc crc;
   bool compressed = false;       // the block's payload is a zlib stream
   bool script_found = false;     // the open command handed a script to the parser
   std::string open_error;        // the error box that ended the open, if any

@@ -129,20 +129,24 @@ bool Compile(HeadlessEditor& editor, bool compress) {
   return editor.ReportMessages() == 0;
 }
 
-// What OUT receives: the image with the new block, the block, or the script.
-std::optional<Bytes> Output(HeadlessEditor& editor, const OpenedFile& file) {
+// Writes OUT: the image with the new block (streamed from FILE by the insert
+// command), the block, or the script. False when nothing was written.
+bool WriteOutput(HeadlessEditor& editor, const OpenedFile& file, const std::string& out) {
   const EditorState& state = editor.State();
-  if (file.kind == FileKind::Script) return state.CompiledScript;
   if (file.kind == FileKind::Block && state.CompiledBlock.size() > kGuiSlotSize) {
     editor.Say("error", "the compiled GUI block is " + std::to_string(state.CompiledBlock.size()) +
                             " bytes long and does not fit a 65536-byte slot. Nothing was written.");
-    return std::nullopt;
+    return false;
   }
-  if (file.kind == FileKind::Block) return state.CompiledBlock;
-  std::optional<Bytes> image;
-  editor.Run([&] { image = editor.Window().InsertCompiledBlock(file.bytes); });
-  if (editor.ReportMessages() > 0) return std::nullopt;
-  return image;
+  if (file.kind != FileKind::Firmware) {
+    ui::WriteWholeFile(out, file.kind == FileKind::Script ? state.CompiledScript : state.CompiledBlock);
+    return true;
+  }
+  bool written = false;
+  editor.Run([&] { written = editor.Window().InsertCompiledBlock(file.path, out) ==
+                                     TformVelmorantEditor::InsertOutcome::Written;
+  });
+  return editor.ReportMessages() == 0 && written;
 }
 
 }  // namespace
@@ -156,11 +160,7 @@ bool CompressChoice(const CommandLine& line, const OpenedFile& file, HeadlessEdi
 }
 
 bool CompileAndWrite(HeadlessEditor& editor, const OpenedFile& file, bool compress, const std::string& out) {
-  if (!Compile(editor, compress)) return false;
-  const std::optional<Bytes> bytes = Output(editor, file);
-  if (!bytes) return false;
-  ui::WriteWholeFile(out, *bytes);
-  return true;
+  return Compile(editor, compress) && WriteOutput(editor, file, out);
 }
 
 namespace {

@@ -40,7 +40,7 @@ Check FoundCheck(const OpenedFile& file) {
 
 Check CrcCheck(const OpenedFile& file) {
   if (!IsBlock(file)) return {"crc", Verdict::Skip, "no GUI block"};
-  const BlockCrc crc = CheckBlockCrc(file.bytes, file.block_offset);
+  const BlockCrc& crc = file.crc;
   return {"crc", crc.Ok() ? Verdict::Pass : Verdict::Fail,
           "stored " + Hex32(crc.stored) + ", computed " + Hex32(crc.computed)};
 }
@@ -49,8 +49,8 @@ Check CrcCheck(const OpenedFile& file) {
 // least the 112 bytes of the fixed fields, and no more than the file holds.
 Check SizeCheck(const OpenedFile& file) {
   if (!IsBlock(file)) return {"size", Verdict::Skip, "no GUI block"};
-  const std::uint32_t size = SizeField(file.bytes, file.block_offset);
-  const std::uint64_t available = file.bytes.size() - file.block_offset;
+  const std::uint32_t size = file.size_field;
+  const std::uint64_t available = file.size - file.block_offset;
   std::string detail = "size field " + std::to_string(size) + ", " + std::to_string(available) +
                        " bytes from the signature to the end of the file";
   if (size < 112) return {"size", Verdict::Fail, detail + "; less than the 112 bytes of the header fields"};

@@ -7,7 +7,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
+#include <memory>
+#include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace ui {
 
@@ -33,6 +37,7 @@ class FileHandle {
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
   int Get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
   // Closes now and reports the error that close itself may give.
   int Close() {
     const int rc = ::close(fd_);
@@ -54,44 +59,57 @@ void OpenCheck(const std::string& path, int fd, std::uint64_t max_size, struct s
   }
 }
 
-// One read(2) into [at, at + room); 0 at the end of the file.
-std::size_t ReadSome(const std::string& path, int fd, std::uint8_t* at, std::size_t room) {
+// One pread(2) into [at, at + room) from `offset`; 0 at the end of the file.
+std::size_t ReadSomeAt(const std::string& path, int fd, std::uint8_t* at, std::size_t room, std::uint64_t offset) {
   for (;;) {
-    const ssize_t got = ::read(fd, at, room);
+    const ssize_t got = ::pread(fd, at, room, static_cast<off_t>(offset));
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) throw std::runtime_error("Erreur de lecture du fichier \"" + path + "\". " + Reason(errno));
   }
 }
 
-// Reads until the end of the file; a file that grows past max_size while
-// being read is refused like one that was too big from the start. The
-// buffer has the size the file had when opened, and the end is found with a
-// small probe, so that reading a file never needs twice its size.
-Bytes ReadAll(const std::string& path, int fd, std::uint64_t max_size, std::size_t expected) {
-  Bytes bytes(expected);
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled < bytes.size()) {
-      const std::size_t got = ReadSome(path, fd, bytes.data() + filled, bytes.size() - filled);
-      if (got == 0) break;
-      filled += got;
-      continue;
-    }
-    std::uint8_t probe[4096];
-    const std::size_t got = ReadSome(path, fd, probe, sizeof probe);
-    if (got == 0) break;
-    if (filled + got > max_size) CannotOpen(path, "Le fichier est trop volumineux.");
-    bytes.insert(bytes.end(), probe, probe + got);
-    filled += got;
+[[noreturn]] void TooBig(const std::string& path) { CannotOpen(path, "Le fichier est trop volumineux."); }
+
+// Appends the file's bytes from `offset` on, at most `length` of them (and
+// never past max_size), to `bytes`. They pass through a small buffer on the
+// stack instead of being read into a zero-filled vector: the vector's pages
+// are then written once, not cleared first and written again.
+void AppendFrom(const std::string& path, int fd, std::uint64_t offset, std::uint64_t length,
+                std::uint64_t max_size, Bytes& bytes) {
+  std::uint8_t buffer[16 << 10];
+  while (length > 0) {
+    const std::size_t got = ReadSomeAt(path, fd, buffer, std::min<std::uint64_t>(sizeof buffer, length), offset);
+    if (got == 0) return;
+    if (offset + got > max_size) TooBig(path);
+    bytes.insert(bytes.end(), buffer, buffer + got);
+    offset += got;
+    length -= got;
   }
-  bytes.resize(filled);
-  return bytes;
 }
 
-bool WriteAll(int fd, const Bytes& bytes) {
+// Fills [data, data + size) from `offset` as far as the file goes.
+std::size_t FillAt(const std::string& path, int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset) {
+  std::size_t filled = 0;
+  while (filled < size) {
+    const std::size_t got = ReadSomeAt(path, fd, data + filled, size - filled, offset + filled);
+    if (got == 0) break;
+    filled += got;
+  }
+  return filled;
+}
+
+// Non-blocking so that a named pipe is refused instead of hanging.
+int OpenForReading(const std::string& path, std::uint64_t max_size, struct stat& info) {
+  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.Get() < 0) CannotOpen(path, Reason(errno));
+  OpenCheck(path, file.Get(), max_size, info);
+  return file.Release();
+}
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+  while (done < size) {
+    const ssize_t put = ::write(fd, data + done, size - done);
     if (put < 0 && errno == EINTR) continue;
     if (put == 0) errno = EIO;
     if (put <= 0) return false;
@@ -123,22 +141,63 @@ std::string FolderOrHere(const std::string& path) {
 }  // namespace
 
 Bytes ReadWholeFile(const std::string& path, std::uint64_t max_size) {
-  // Non-blocking so that a named pipe is refused instead of hanging.
-  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.Get() < 0) CannotOpen(path, Reason(errno));
   struct stat info {};
-  OpenCheck(path, file.Get(), max_size, info);
-  return ReadAll(path, file.Get(), max_size, static_cast<std::size_t>(info.st_size));
+  FileHandle file(OpenForReading(path, max_size, info));
+  Bytes bytes;
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
+  // Read on past the size the file had when opened: it may have grown.
+  AppendFrom(path, file.Get(), 0, max_size + 1, max_size, bytes);
+  return bytes;
 }
 
-void WriteWholeFile(const std::string& path, const Bytes& bytes) {
+InputFile::InputFile(const std::string& path, std::uint64_t max_size) : path_(path), max_size_(max_size) {
+  struct stat info {};
+  fd_ = OpenForReading(path, max_size, info);
+  size_ = static_cast<std::uint64_t>(info.st_size);
+}
+
+InputFile::~InputFile() { ::close(fd_); }
+
+Bytes InputFile::Read(std::uint64_t offset, std::size_t length) const {
+  Bytes bytes;
+  bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(length, size_ > offset ? size_ - offset : 0)));
+  AppendFrom(path_, fd_, offset, length, max_size_, bytes);
+  return bytes;
+}
+
+void InputFile::Scan(std::uint64_t offset, std::size_t overlap,
+                     const std::function<bool(std::uint64_t, const std::uint8_t*, std::size_t)>& visit) const {
+  // Not zero-filled: every byte handed on has been read into it.
+  const std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[kPieceSize]);
+  for (;;) {
+    const std::size_t got = FillAt(path_, fd_, piece.get(), kPieceSize, offset);
+    if (got == 0) return;
+    if (offset + got > max_size_) TooBig(path_);
+    if (!visit(offset, piece.get(), got) || got < kPieceSize) return;
+    offset += got - std::min(overlap, got - 1);
+  }
+}
+
+namespace {
+
+// The safe write of WriteWholeFile, with `write_body` writing the contents
+// into the temporary file.
+void WriteSafely(const std::string& path, const std::function<bool(int fd)>& write_body) {
   const std::string folder = FolderOrHere(path);
   std::string temp = folder + "." + FileNameOf(path) + ".XXXXXX";
   FileHandle file(::mkostemp(temp.data(), O_CLOEXEC));
   if (file.Get() < 0) CannotCreate(path, Reason(errno));
 
+  bool written = false;
+  try {
+    written = write_body(file.Get());
+  } catch (...) {  // reading what was to be copied failed
+    file.Close();
+    ::unlink(temp.c_str());
+    throw;
+  }
   int error = 0;
-  if (!WriteAll(file.Get(), bytes) || ::fchmod(file.Get(), OrdinaryFileMode()) != 0 || ::fsync(file.Get()) != 0) {
+  if (!written || ::fchmod(file.Get(), OrdinaryFileMode()) != 0 || ::fsync(file.Get()) != 0) {
     error = errno;
   }
   if (file.Close() != 0 && error == 0) error = errno;
@@ -148,6 +207,32 @@ void WriteWholeFile(const std::string& path, const Bytes& bytes) {
     CannotCreate(path, Reason(error));
   }
   SyncFolder(folder);
+}
+
+// Copies [offset, offset + length) of `from` (less where it ends) to `fd`.
+bool CopyRange(const InputFile& from, int fd, std::uint64_t offset, std::uint64_t length) {
+  bool written = true;
+  if (length == 0) return true;
+  from.Scan(offset, 0, [&](std::uint64_t at, const std::uint8_t* data, std::size_t size) {
+    const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(size, offset + length - at));
+    written = WriteAll(fd, data, take);
+    return written && at + take < offset + length;
+  });
+  return written;
+}
+
+}  // namespace
+
+void WriteWholeFile(const std::string& path, const Bytes& bytes) {
+  WriteSafely(path, [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); });
+}
+
+void WritePatchedCopy(const std::string& path, const InputFile& from, std::uint64_t offset, const Bytes& patch) {
+  WriteSafely(path, [&](int fd) {
+    const std::uint64_t after = offset + patch.size();
+    return CopyRange(from, fd, 0, offset) && WriteAll(fd, patch.data(), patch.size()) &&
+           CopyRange(from, fd, after, std::numeric_limits<std::uint64_t>::max() - after);
+  });
 }
 
 bool FolderExists(const std::string& path) {

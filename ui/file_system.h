@@ -2,6 +2,7 @@
 // The file operations of the program. Errors are std::runtime_error whose
 // message names the file and gives the system's reason.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,41 @@ inline constexpr std::uint64_t kMaxReadSize = std::uint64_t{128} << 20;
 
 // Reads the whole file. Refuses files over max_size bytes with a clear error.
 Bytes ReadWholeFile(const std::string& path, std::uint64_t max_size = kMaxReadSize);
+
+// A file opened for reading in pieces, for commands that need only part of a
+// large file: nothing is held but the pieces asked for, so a 64 MiB image
+// costs what copying it through a small buffer costs.
+class InputFile {
+ public:
+  // Opens and checks the file as ReadWholeFile does.
+  explicit InputFile(const std::string& path, std::uint64_t max_size = kMaxReadSize);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // The size when opened.
+  std::uint64_t Size() const { return size_; }
+  // Up to `length` bytes from `offset`; fewer where the file ends.
+  Bytes Read(std::uint64_t offset, std::size_t length) const;
+  // Hands the file from `offset` to its end to `visit` in pieces of at most
+  // kPieceSize bytes, each overlapping the one before by `overlap` bytes (so
+  // that a search sees what straddles two pieces), until `visit` returns
+  // false. A file that grows past the maximum size while read is refused.
+  static constexpr std::size_t kPieceSize = 64 << 10;
+  void Scan(std::uint64_t offset, std::size_t overlap,
+            const std::function<bool(std::uint64_t at, const std::uint8_t* data, std::size_t size)>& visit) const;
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  std::uint64_t max_size_ = 0;
+};
+
+// Writes `path` safely (as WriteWholeFile) as a copy of `from` with `patch`
+// over its bytes from `offset` on, streamed through a small buffer.
+void WritePatchedCopy(const std::string& path, const InputFile& from, std::uint64_t offset, const Bytes& patch);
 
 // Writes the whole file safely: the bytes go to a temporary file in the same
 // folder, are flushed, and then replace the target in one step, so a failed

@@ -1,60 +1,37 @@
 #!/usr/bin/env bash
-# Times velmorant-cli against the plain Python script (velmorant_check.py)
-# doing the same work, `info --json` and `verify`, on 100 sample-sized
-# firmware images (1 MiB, GUI block at 0x20000, twelve graphics).
-#   bench/cli/run-bench.sh [BUILD_DIR]     (default: build-cli)
-# Uses hyperfine when it is installed (apt-get install hyperfine), else a
-# timed loop in bash. Not a test: nothing here runs in CI.
+# Measures velmorant-cli side by side with what it is held against, in one
+# run (bench.py says how): opening a 64 MiB image against cat, `info --json`
+# and `verify` over 100 sample images against the plain Python script
+# (velmorant_check.py) doing the same work, and `info` on one file against
+# `--version`.
+#   bench/cli/run-bench.sh [BUILD_DIR] [ROUNDS]     (default: build, 15)
+# Not a test: nothing here runs in CI.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(cd "${1:-$root/build-cli}" && pwd)
-runs=5
+build=$(cd "${1:-$root/build}" && pwd)
+rounds=${2:-15}
 
 cmake --build "$build" -j2 --target velmorant-cli velmorant-cli-samples >/dev/null
 cli="$build/cli/velmorant-cli"
-samples=$(mktemp -d)
-trap 'rm -rf "$samples"' EXIT
-"$build/tests/cli/velmorant-cli-samples" "$samples" 100
-"$cli" verify "$samples"/*.bin >/dev/null || { echo "the samples do not verify" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/samples"
+"$build/tests/cli/velmorant-cli-samples" "$work/samples" 100
+"$cli" verify "$work/samples"/*.bin >/dev/null || { echo "the samples do not verify" >&2; exit 1; }
+
+# 64 MiB: random bytes (without a block signature) and the sample's GUI
+# block in the last 64 KiB; the block alone beside it.
+python3 - "$root/samples/demo.bin" "$work/image.bin" "$work/block.bin" <<'PY'
+import random, sys
+demo = open(sys.argv[1], "rb").read()
+block = demo[0x20000:0x30000]
+rest = random.Random(14).randbytes(64 * 2**20 - len(block))
+assert b"\x0e\xf1\x01\x00" not in rest
+open(sys.argv[2], "wb").write(rest + block)
+open(sys.argv[3], "wb").write(block)
+PY
 
 # The interpreter itself, not a version manager's shim in front of it.
 interpreter=$(python3 -c 'import sys; print(sys.executable)')
-python="$interpreter $root/bench/cli/velmorant_check.py $samples"
-per_file="for f in $samples/*.bin; do $cli info --json \"\$f\"; $cli verify \"\$f\"; done"
-batched="$cli info --json $samples/*.bin; $cli verify $samples/*.bin"
-names=("python script" "velmorant-cli, two runs per file" "velmorant-cli, all files in one run")
-commands=("$python" "$per_file" "$batched")
-
-# Mean seconds of each command, one per line.
-measure_with_hyperfine() {
-  hyperfine --warmup 1 --runs "$runs" --export-json "$samples/times.json" \
-    -n "${names[0]}" "${commands[0]} >/dev/null 2>&1" \
-    -n "${names[1]}" "${commands[1]} >/dev/null 2>&1" \
-    -n "${names[2]}" "${commands[2]} >/dev/null 2>&1" >&2
-  python3 -c 'import json,sys; [print(r["mean"]) for r in json.load(open(sys.argv[1]))["results"]]' "$samples/times.json"
-}
-
-measure_with_loop() {
-  for command in "${commands[@]}"; do
-    bash -c "$command" >/dev/null 2>&1 || true
-    local start end
-    start=$(date +%s.%N)
-    for ((i = 0; i < runs; i++)); do bash -c "$command" >/dev/null 2>&1 || true; done
-    end=$(date +%s.%N)
-    python3 -c "import sys; print((float(sys.argv[2]) - float(sys.argv[1])) / $runs)" "$start" "$end"
-  done
-}
-
-if command -v hyperfine >/dev/null; then
-  mapfile -t means < <(measure_with_hyperfine)
-else
-  mapfile -t means < <(measure_with_loop)
-fi
-
-echo
-for i in 0 1 2; do
-  printf '%-40s %8.3f s for 100 files\n' "${names[$i]}" "${means[$i]}"
-done
-ratio() { python3 -c "import sys; print(float(sys.argv[1]) / float(sys.argv[2]))" "$1" "$2"; }
-printf 'Python / velmorant-cli (two runs per file):   %.1fx\n' "$(ratio "${means[0]}" "${means[1]}")"
-printf 'Python / velmorant-cli (all files in one run): %.1fx\n' "$(ratio "${means[0]}" "${means[2]}")"
+"$interpreter" "$root/bench/cli/bench.py" "$cli" "$work/samples" "$work/image.bin" "$work/block.bin" \
+  "$root/samples/demo.bin" --rounds "$rounds"

@@ -9,7 +9,11 @@ pixels) and the table, then assembles the script again and parses it once
 more. It prints one JSON line and the checks per file. The display colours
 are computed in double precision: close to, not always equal to, the tool's.
 
-    velmorant_check.py FOLDER_OR_FILE...
+    velmorant_check.py [--info | --verify] FOLDER_OR_FILE...
+
+--info does only the work of `info --json` (no round trip, no checks
+printed), --verify only that of `verify` (no hashes, no palette statistics,
+no JSON printed); without either it does both.
 """
 import hashlib
 import json
@@ -193,7 +197,7 @@ def same_contents(graphics, entries, again_graphics, again_entries):
     return all(all(a[k] == b[k] for k in keys) for a, b in zip(graphics, again_graphics))
 
 
-def check_file(path):
+def check_file(path, info=True, verify=True):
     data = open(path, "rb").read()
     facts = {"file": path, "kind": "none", "block_offset": None, "header": None, "compressed": False,
              "crc": None, "script_size": None, "palette": None, "graphics": [], "table": None}
@@ -227,15 +231,16 @@ def check_file(path):
         entries = read_palette(script)
         graphics = read_graphics(script) if entries is not None else []
         checks.append(("script", entries is not None and len(graphics) > 0))
-        if entries is not None:
+        if entries is not None and info:
             facts["palette"] = palette_facts(entries)
-        facts["graphics"] = [{k: g[k] for k in ("id", "width", "height", "row_pad", "pixel_size", "encoded_size",
-                                                 "decoded_ok")} | {"pixels_sha256": hashlib.sha256(g["pixels"]).hexdigest()}
-                             for g in graphics]
+        if info:
+            facts["graphics"] = [{k: g[k] for k in ("id", "width", "height", "row_pad", "pixel_size", "encoded_size",
+                                                     "decoded_ok")} | {"pixels_sha256": hashlib.sha256(g["pixels"]).hexdigest()}
+                                 for g in graphics]
         table = table_chunk(script)
         facts["table"] = {"entries": le16(table, 6)} if table else None
         checks.append(("graphics", all(g["decoded_ok"] for g in graphics)))
-        if entries is not None and graphics:
+        if entries is not None and graphics and verify:
             again = assemble(graphics, entries, script)
             checks.append(("round trip", same_contents(graphics, entries, read_graphics(again), read_palette(again))))
     return facts, checks
@@ -251,10 +256,15 @@ def files_of(args):
 
 
 def main(args):
+    info = "--verify" not in args
+    verify = "--info" not in args
     all_passed = True
-    for path in files_of(args):
-        facts, checks = check_file(path)
-        print(json.dumps(facts))
+    for path in files_of(a for a in args if a not in ("--info", "--verify")):
+        facts, checks = check_file(path, info, verify)
+        if info:
+            print(json.dumps(facts))
+        if not verify:
+            continue
         for name, passed in checks:
             print(("PASS" if passed else "FAIL") + "  " + name)
             all_passed = all_passed and passed

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -120,6 +121,90 @@ TEST(WriteWholeFileTest, AFolderInTheWayIsReportedAndKept) {
   EXPECT_EQ(ErrorOf([&] { WriteWholeFile(dir / "Picture", Bytes{1}); }).rfind("Impossible de créer le fichier", 0), 0u);
   EXPECT_TRUE(FolderExists(dir / "Picture"));
   EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"Picture"}));
+}
+
+TEST(InputFileTest, ReadsRangesAndScansInOverlappingPieces) {
+  TempFolder dir;
+  const std::size_t piece = InputFile::kPieceSize;
+  const Bytes bytes = Pattern(2 * piece + 100);
+  WriteWholeFile(dir / "image.bin", bytes);
+  const InputFile file(dir / "image.bin");
+  EXPECT_EQ(file.Size(), bytes.size());
+  EXPECT_EQ(file.Read(piece - 2, 5), Bytes(bytes.begin() + piece - 2, bytes.begin() + piece + 3));
+  EXPECT_EQ(file.Read(bytes.size() - 3, 10), Bytes(bytes.end() - 3, bytes.end()));  // clipped
+  EXPECT_TRUE(file.Read(bytes.size() + 5, 10).empty());
+
+  // Each piece starts `overlap` bytes before the end of the one before, and
+  // together they give the file from the offset on.
+  Bytes joined;
+  std::vector<std::uint64_t> starts;
+  file.Scan(10, 3, [&](std::uint64_t at, const std::uint8_t* data, std::size_t size) {
+    starts.push_back(at);
+    joined.insert(joined.end(), data + (starts.size() == 1 ? 0 : 3), data + size);
+    return true;
+  });
+  EXPECT_EQ(starts, (std::vector<std::uint64_t>{10, 10 + piece - 3, 10 + 2 * piece - 6}));
+  EXPECT_EQ(joined, Bytes(bytes.begin() + 10, bytes.end()));
+
+  int pieces = 0;
+  file.Scan(0, 0, [&](std::uint64_t, const std::uint8_t*, std::size_t) { return ++pieces < 2; });
+  EXPECT_EQ(pieces, 2);  // stopped when asked
+}
+
+TEST(InputFileTest, RefusesWhatReadWholeFileRefuses) {
+  TempFolder dir;
+  WriteWholeFile(dir / "big.bin", Bytes(11, 0));
+  const std::string path = dir / "big.bin";
+  EXPECT_EQ(ErrorOf([&] { InputFile(path, 10); }),
+            "Impossible d'ouvrir le fichier \"" + path + "\". Le fichier est trop volumineux (11 octets, au plus 10).");
+  EXPECT_EQ(ErrorOf([&] { InputFile(dir.Path()); }),
+            "Impossible d'ouvrir le fichier \"" + dir.Path() + "\". Is a directory");
+}
+
+TEST(WritePatchedCopyTest, CopiesTheFileWithThePatchOverIt) {
+  TempFolder dir;
+  const std::size_t piece = InputFile::kPieceSize;
+  const Bytes image = Pattern(3 * piece + 7);
+  WriteWholeFile(dir / "image.bin", image);
+  const InputFile in(dir / "image.bin");
+  const Bytes patch(piece + 5, 0xAB);
+  for (std::uint64_t offset : {std::uint64_t{0}, std::uint64_t{piece - 1}, std::uint64_t{image.size() - patch.size()}}) {
+    WritePatchedCopy(dir / "out.bin", in, offset, patch);
+    Bytes expected = image;
+    std::copy(patch.begin(), patch.end(), expected.begin() + static_cast<std::ptrdiff_t>(offset));
+    EXPECT_EQ(ReadWholeFile(dir / "out.bin"), expected) << offset;
+  }
+  // Over the file it copies: the copy is read from the file as it was opened.
+  const InputFile same(dir / "out.bin");
+  WritePatchedCopy(dir / "out.bin", same, 1, Bytes{1, 2});
+  Bytes expected = ReadWholeFile(dir / "image.bin");
+  std::copy(patch.begin(), patch.end(), expected.end() - static_cast<std::ptrdiff_t>(patch.size()));
+  expected[1] = 1;
+  expected[2] = 2;
+  EXPECT_EQ(ReadWholeFile(dir / "out.bin"), expected);
+  EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"image.bin", "out.bin"}));
+}
+
+// A read error half way through the copy leaves no temporary file and the
+// file that was there as it was.
+TEST(WritePatchedCopyTest, AFailedReadLeavesNothingBehind) {
+  TempFolder dir;
+  const Bytes good = Pattern(100);
+  WriteWholeFile(dir / "out.bin", good);
+  WriteWholeFile(dir / "image.bin", Pattern(InputFile::kPieceSize + 10));
+  const InputFile in(dir / "image.bin", InputFile::kPieceSize + 10);
+  // The file grows past the bound given when it was opened.
+  {
+    std::FILE* grow = std::fopen((dir / "image.bin").c_str(), "ab");
+    ASSERT_NE(grow, nullptr);
+    const Bytes more(InputFile::kPieceSize, 1);
+    std::fwrite(more.data(), 1, more.size(), grow);
+    std::fclose(grow);
+  }
+  EXPECT_EQ(ErrorOf([&] { WritePatchedCopy(dir / "out.bin", in, 0, Bytes{1}); }),
+            "Impossible d'ouvrir le fichier \"" + dir / "image.bin" + "\". Le fichier est trop volumineux.");
+  EXPECT_EQ(ReadWholeFile(dir / "out.bin"), good);
+  EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"image.bin", "out.bin"}));
 }
 
 TEST(FolderTest, ListsEveryEntryIncludingHiddenOnesWithoutDots) {
