@@ -7,7 +7,7 @@ Every round runs each command once, in a fixed order, so that a machine
 that is busy or changes speed weighs on all of them alike; the medians over
 the rounds are compared. Wall time is what a user waits; CPU time (user +
 system, from wait4) is printed beside it because it is steadier on a busy
-machine. Peak memory is the largest resident set of the command.
+machine. Peak memory is the largest resident set of the command (GNU time).
 
 1. Open a 64 MiB image: the extra cost of `info` on the image over `info`
    on its 64 KiB block alone, against the extra cost of `cat` on the same
@@ -27,14 +27,22 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def run(command):
-    """Wall seconds, CPU seconds and peak resident KiB of one run."""
+    """Wall seconds and CPU seconds of one run."""
     start = time.perf_counter()
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(process.pid, 0)
     wall = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) not in (0, 1):
         sys.exit("failed: " + " ".join(command))
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+def peak_kib(command):
+    """Peak resident set of one run, by GNU time: a child's own figure from
+    wait4 would start from the size of this script, which forked it."""
+    result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True)
+    return int(result.stderr.split()[-1])
 
 
 def measure(commands, rounds):
@@ -45,7 +53,7 @@ def measure(commands, rounds):
         for name, command in commands.items():
             results[name].append(run(command))
     return {name: (statistics.median(r[0] for r in runs), statistics.median(r[1] for r in runs),
-                   max(r[2] for r in runs)) for name, runs in results.items()}
+                   peak_kib(commands[name])) for name, runs in results.items()}
 
 
 def main():
