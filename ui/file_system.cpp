@@ -1,6 +1,7 @@
 #include "ui/file_system.h"
 
 #include <dirent.h>
+#include <stdio.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,6 +139,62 @@ std::string FolderOrHere(const std::string& path) {
   return folder.empty() ? "./" : folder;
 }
 
+[[noreturn]] void Discard(const std::string& temp, const std::string& path, int error) {
+  ::unlink(temp.c_str());
+  CannotCreate(path, Reason(error));
+}
+
+// The permission bits the new file takes: those of the file it replaces, or
+// the ordinary ones for a new name. A file that an open for writing would
+// refuse (read-only, busy) is refused the same way, although the folder
+// would let a temporary file take its place.
+mode_t ModeToReplace(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return OrdinaryFileMode();
+    // A named pipe with no reader: the rename replaces the pipe itself.
+    if (errno == ENXIO) return OrdinaryFileMode();
+    CannotCreate(path, Reason(errno));
+  }
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ::close(fd);
+  return regular ? info.st_mode & 0777 : OrdinaryFileMode();
+}
+
+// The contents, written by `write_body`, in a new hidden file beside
+// `path`, flushed, with `mode`; its name. On failure nothing is left and the
+// error names `path`.
+std::string WriteTemporary(const std::string& path, const std::function<bool(int fd)>& write_body, mode_t mode) {
+  std::string temp = FolderOrHere(path) + "." + FileNameOf(path) + ".XXXXXX";
+  FileHandle file(::mkostemp(temp.data(), O_CLOEXEC));
+  if (file.Get() < 0) CannotCreate(path, Reason(errno));
+  bool written = false;
+  try {
+    written = write_body(file.Get());
+  } catch (...) {  // reading what was to be copied failed
+    file.Close();
+    ::unlink(temp.c_str());
+    throw;
+  }
+  int error = 0;
+  if (!written || ::fchmod(file.Get(), mode) != 0 || ::fsync(file.Get()) != 0) error = errno;
+  if (file.Close() != 0 && error == 0) error = errno;
+  if (error != 0) Discard(temp, path, error);
+  return temp;
+}
+
+// Gives the temporary file the name `path` unless something bears it
+// already: a rename that refuses to replace, or where the file system has
+// none, a second link and the temporary name removed. 0 or the errno.
+int LinkWithoutReplacing(const std::string& temp, const std::string& path) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::link(temp.c_str(), path.c_str()) != 0) return errno;
+  ::unlink(temp.c_str());
+  return 0;
+}
+
 }  // namespace
 
 Bytes ReadWholeFile(const std::string& path, std::uint64_t max_size) {
@@ -180,35 +237,6 @@ void InputFile::Scan(std::uint64_t offset, std::size_t overlap,
 
 namespace {
 
-// The safe write of WriteWholeFile, with `write_body` writing the contents
-// into the temporary file.
-void WriteSafely(const std::string& path, const std::function<bool(int fd)>& write_body) {
-  const std::string folder = FolderOrHere(path);
-  std::string temp = folder + "." + FileNameOf(path) + ".XXXXXX";
-  FileHandle file(::mkostemp(temp.data(), O_CLOEXEC));
-  if (file.Get() < 0) CannotCreate(path, Reason(errno));
-
-  bool written = false;
-  try {
-    written = write_body(file.Get());
-  } catch (...) {  // reading what was to be copied failed
-    file.Close();
-    ::unlink(temp.c_str());
-    throw;
-  }
-  int error = 0;
-  if (!written || ::fchmod(file.Get(), OrdinaryFileMode()) != 0 || ::fsync(file.Get()) != 0) {
-    error = errno;
-  }
-  if (file.Close() != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temp.c_str());
-    CannotCreate(path, Reason(error));
-  }
-  SyncFolder(folder);
-}
-
 // Copies [offset, offset + length) of `from` (less where it ends) to `fd`.
 bool CopyRange(const InputFile& from, int fd, std::uint64_t offset, std::uint64_t length) {
   bool written = true;
@@ -219,6 +247,15 @@ bool CopyRange(const InputFile& from, int fd, std::uint64_t offset, std::uint64_
     return written && at + take < offset + length;
   });
   return written;
+}
+
+// The safe write of WriteWholeFile, with `write_body` writing the contents
+// into the temporary file.
+void WriteSafely(const std::string& path, const std::function<bool(int fd)>& write_body) {
+  const mode_t mode = ModeToReplace(path);
+  const std::string temp = WriteTemporary(path, write_body, mode);
+  if (::rename(temp.c_str(), path.c_str()) != 0) Discard(temp, path, errno);
+  SyncFolder(FolderOrHere(path));
 }
 
 }  // namespace
@@ -233,6 +270,21 @@ void WritePatchedCopy(const std::string& path, const InputFile& from, std::uint6
     return CopyRange(from, fd, 0, offset) && WriteAll(fd, patch.data(), patch.size()) &&
            CopyRange(from, fd, after, std::numeric_limits<std::uint64_t>::max() - after);
   });
+}
+
+bool CreateWholeFile(const std::string& path, const Bytes& bytes) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) return false;
+  const std::string temp =
+      WriteTemporary(path, [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); }, OrdinaryFileMode());
+  const int error = LinkWithoutReplacing(temp, path);
+  if (error == EEXIST) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (error != 0) Discard(temp, path, error);
+  SyncFolder(FolderOrHere(path));
+  return true;
 }
 
 bool FolderExists(const std::string& path) {

@@ -58,6 +58,12 @@ void WritePatchedCopy(const std::string& path, const InputFile& from, std::uint6
 // write never leaves a half-written file in place of a good one.
 void WriteWholeFile(const std::string& path, const Bytes& bytes);
 
+// Writes a new file as WriteWholeFile does, but never in the place of
+// anything: false, with nothing written, when the name is taken (by a file,
+// a folder, a symbolic link even to nowhere), also when it was taken while
+// the bytes were being written.
+bool CreateWholeFile(const std::string& path, const Bytes& bytes);
+
 bool FolderExists(const std::string& path);
 bool FileExists(const std::string& path);
 // Creates one folder; returns false when it could not (the caller decides).

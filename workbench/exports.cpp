@@ -34,12 +34,13 @@ std::string MakeFolders(const std::string& base, std::initializer_list<std::stri
 }
 
 // "palette.bmp", else "paletteN.bmp" with the smallest free N: an earlier
-// palette picture is never overwritten.
-std::string FreePaletteName(const std::string& folder) {
-  if (!ui::FileExists(folder + "palette.bmp")) return "palette.bmp";
-  for (unsigned n = 1;; ++n) {
-    std::string name = "palette" + std::to_string(n) + ".bmp";
-    if (!ui::FileExists(folder + name)) return name;
+// palette picture is never overwritten, nor anything else that took the
+// name, also while the picture was being written.
+// Gives the path written.
+std::string SaveNewPalettePicture(const std::string& folder, const Bytes& picture) {
+  for (unsigned n = 0;; ++n) {
+    const std::string name = n == 0 ? "palette.bmp" : "palette" + std::to_string(n) + ".bmp";
+    if (ui::CreateWholeFile(folder + name, picture)) return folder + name;
   }
 }
 
@@ -74,7 +75,8 @@ void TformVelmorantEditor::ExportPaletteBitmap() {
   imgPLT->Invalidate();
   const std::string folder = MakeFolders(
       state_.WorkFolder, {state_.ScriptFolder, state_.ResourceFolder, state_.PaletteFolder});
-  WriteAndReport(folder + FreePaletteName(folder), ui::EncodeBmp(picture));
+  const Bytes bytes = ui::EncodeBmp(picture);
+  ReportWritten(SaveNewPalettePicture(folder, bytes), bytes.size());
 }
 
 void TformVelmorantEditor::mnuGFXExtractClick() {

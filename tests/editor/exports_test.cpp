@@ -116,6 +116,25 @@ TEST_F(EditorTest, PaletteExportTakesTheFirstFreeName) {
   EXPECT_EQ(temp.Read(kPaletteFolder + "palette.bmp"), first);
 }
 
+// A name is taken by anything that bears it, also a symbolic link to
+// nowhere (which a check for the file's existence does not see) and a file
+// created after the check: the export never writes through or over it.
+TEST_F(EditorTest, PaletteExportSkipsNamesTakenByLinksAndFolders) {
+  OpenBytes("fw.bin", MakeFirmware(OneGraphicScript(), true));
+  std::filesystem::create_directories(temp / kPaletteFolder);
+  std::filesystem::create_symlink(temp / "elsewhere.bmp", temp / (kPaletteFolder + "palette.bmp"));
+  std::filesystem::create_directories(temp / (kPaletteFolder + "palette1.bmp"));
+  backend.ClearLogs();
+
+  backend.Choose(*form.mnuPLTExtract);
+
+  EXPECT_TRUE(backend.ErrorBoxes().empty());
+  EXPECT_TRUE(std::filesystem::is_symlink(temp / (kPaletteFolder + "palette.bmp")));
+  EXPECT_FALSE(temp.Exists("elsewhere.bmp"));
+  EXPECT_TRUE(std::filesystem::is_directory(temp / (kPaletteFolder + "palette1.bmp")));
+  EXPECT_EQ(ReadBmp(temp.Read(kPaletteFolder + "palette2.bmp")).Pixel(16, 0), Grey(1));
+}
+
 TEST_F(EditorTest, GraphicPicturesAreNamedByUnsignedIdAndSkipPadBytes) {
   PaletteEntries palette = ExportPalette();
   palette[9] = GreyEntry(9, 0);  // the transparent colour, drawn all the same
@@ -208,7 +227,11 @@ TEST_F(EditorTest, WriteFailureShowsTheErrorBoxAndKeepsEarlierFiles) {
                           MakeGraphic(3, 2, 2, [](int, int) { return 3; })};
   OpenBytes("fw.bin", MakeFirmware(MakeScript(graphics, ExportPalette()), true));
   std::filesystem::create_directories(temp / (kPictureFolder + "Im_ID_2.bmp"));
-  std::filesystem::create_directories(temp / (kPaletteFolder + "palette.bmp"));
+  // A file where the palette's folder should be: its picture cannot be written.
+  const std::string palette_folder = kPaletteFolder.substr(0, kPaletteFolder.size() - 1);
+  std::filesystem::create_directories(temp / kPaletteFolder);
+  std::filesystem::remove(temp / palette_folder);
+  temp.Write(palette_folder, Bytes{1});
   backend.ClearLogs();
 
   backend.Choose(*form.mnuGFXExtract);
@@ -220,7 +243,7 @@ TEST_F(EditorTest, WriteFailureShowsTheErrorBoxAndKeepsEarlierFiles) {
   EXPECT_EQ(backend.ErrorTitles()[0], "Velmorant Editor");
   EXPECT_TRUE(temp.Exists(kPictureFolder + "Im_ID_1.bmp"));
   EXPECT_FALSE(temp.Exists(kPictureFolder + "Im_ID_3.bmp"));
-  EXPECT_EQ(FilesBelow(temp / kPaletteFolder), std::set<std::string>{});
+  EXPECT_EQ(temp.Read(palette_folder), Bytes{1});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/file_system.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <functional>
 #include <cstdio>
 #include <cstring>
@@ -205,6 +207,75 @@ TEST(WritePatchedCopyTest, AFailedReadLeavesNothingBehind) {
             "Impossible d'ouvrir le fichier \"" + dir / "image.bin" + "\". Le fichier est trop volumineux.");
   EXPECT_EQ(ReadWholeFile(dir / "out.bin"), good);
   EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"image.bin", "out.bin"}));
+}
+
+TEST(WriteWholeFileTest, AReplacedFileKeepsItsPermissionBits) {
+  TempFolder dir;
+  const mode_t old_mask = ::umask(022);
+  const std::string path = dir / "script.GUI";
+  for (const mode_t mode : {0600u, 0640u, 0755u, 0664u}) {
+    WriteWholeFile(path, Bytes{1});
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    WriteWholeFile(path, Bytes{2, 3});
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(ReadWholeFile(path), (Bytes{2, 3}));
+  }
+  ::umask(old_mask);
+}
+
+// A read-only file in a folder anyone may write to: opening it for writing
+// would fail, so replacing it must fail the same way and leave it as it was.
+// Run as an ordinary user, since root may write anything.
+TEST(WriteWholeFileTest, AFileThatCannotBeWrittenIsReportedAsAnOpenWouldReportIt) {
+  TempFolder dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+  const std::string path = dir / "demo_NEW_GUI.bin";
+  WriteWholeFile(path, Bytes{7, 7});
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    const int direct = ::open(path.c_str(), O_WRONLY);
+    const std::string reason = direct < 0 ? std::strerror(errno) : "(opened)";
+    const std::string expected = "Impossible de créer le fichier \"" + path + "\". " + reason;
+    const std::string got = ErrorOf([&] { WriteWholeFile(path, Bytes{1, 2, 3}); });
+    ::_exit(direct < 0 && got == expected ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail as opening the file would";
+  EXPECT_EQ(ReadWholeFile(path), (Bytes{7, 7}));
+  EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"demo_NEW_GUI.bin"}));
+}
+
+TEST(CreateWholeFileTest, WritesANewFileButNeverReplacesAnything) {
+  TempFolder dir;
+  const mode_t old_mask = ::umask(022);
+  EXPECT_TRUE(CreateWholeFile(dir / "palette.bmp", Bytes{1, 2}));
+  WriteWholeFile(dir / "taken.bmp", Bytes{9});
+  ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling.bmp").c_str()), 0);
+  ASSERT_TRUE(CreateFolder(dir / "folder.bmp"));
+
+  for (const char* taken : {"palette.bmp", "taken.bmp", "dangling.bmp", "folder.bmp"})
+    EXPECT_FALSE(CreateWholeFile(dir / taken, Bytes{5, 5, 5})) << taken;
+
+  EXPECT_EQ(ReadWholeFile(dir / "palette.bmp"), (Bytes{1, 2}));
+  EXPECT_EQ(ReadWholeFile(dir / "taken.bmp"), (Bytes{9}));
+  EXPECT_FALSE(FileExists(dir / "nowhere"));
+  struct stat info {};
+  ASSERT_EQ(::stat((dir / "palette.bmp").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+  EXPECT_EQ(info.st_nlink, 1u);  // no second name left behind
+  EXPECT_EQ(NamesIn(dir.Path()),
+            (std::vector<std::string>{"dangling.bmp", "folder.bmp", "palette.bmp", "taken.bmp"}));
+  EXPECT_EQ(ErrorOf([&] { CreateWholeFile(dir / "none/palette.bmp", Bytes{1}); }),
+            "Impossible de créer le fichier \"" + dir / "none/palette.bmp" + "\". No such file or directory");
+  ::umask(old_mask);
 }
 
 TEST(FolderTest, ListsEveryEntryIncludingHiddenOnesWithoutDots) {
