@@ -43,6 +43,7 @@ TformVelmorantEditor::TformVelmorantEditor(ui::Application& app, EditorState& st
   dlgImgOpen.picture_preview = true;
   dlgPaletteFile.filter = "GIMP (*.gpl)|*.gpl|JASC (*.pal)|*.pal|Adobe (*.act)|*.act";
   dlgPaletteFile.filter_index = 1;
+  if (!app.Icon().Empty()) about_.ProgramIcon->SetPicture({ui::PictureKind::Icon, app.Icon()});
   FormCreate();
 }
 
@@ -220,6 +221,13 @@ void TformVelmorantEditor::SetStartCaption() {
 void TformVelmorantEditor::mnuExitClick() { app_.GetBackend().Close(form_); }
 
 void TformVelmorantEditor::mnuHelpAboutClick() { app_.GetDialogs().ShowModal(about_.Form()); }
+
+std::optional<std::string> TformVelmorantEditor::ChooseFile(ui::FileDialogOptions& dialog, const char* title,
+                                                            bool in_work_folder) {
+  dialog.title = title;
+  dialog.initial_folder = in_work_folder ? state_.WorkFolder : std::string();
+  return app_.GetDialogs().OpenFile(dialog);
+}
 
 ui::MsgAnswer TformVelmorantEditor::Ask(ui::MsgKind kind, const std::string& text, ui::MsgButtons buttons) {
   return app_.GetDialogs().Message(kind, text, buttons);

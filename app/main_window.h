@@ -29,6 +29,12 @@ inline constexpr const char* kQuitQuestion =
 inline constexpr const char* kOpenQuestion =
     "The changes have not been compiled! Do you want to open another file and lose them?";
 
+// The titles of the file dialogs: what the file chosen is for.
+inline constexpr const char* kOpenFileTitle = "Open firmware or script";
+inline constexpr const char* kInsertFileTitle = "Insert into firmware image";
+inline constexpr const char* kLoadPictureTitle = "Load picture";
+inline constexpr const char* kFolderColoursTitle = "Add the colours of a folder's pictures";
+
 class TformVelmorantEditor {
  public:
   TformVelmorantEditor(ui::Application& app, EditorState& state, TformAboutBox& about);
@@ -280,6 +286,16 @@ class TformVelmorantEditor {
   // outlined swatch of that colour that may be changed.
   void RecolourPressedColour(int shown, ui::Colour pressed);
   ui::MsgAnswer Ask(ui::MsgKind kind, const std::string& text, ui::MsgButtons buttons);
+  // Shows a file dialog titled by its purpose; one that picks a file to
+  // work with starts in the work folder, once there is one.
+  std::optional<std::string> ChooseFile(ui::FileDialogOptions& dialog, const char* title, bool in_work_folder);
+  // The work folder and base name of the outputs, from the file opened.
+  void UseFileNames(const std::string& path);
+  // Ask for a box whose answer does not matter: false when another script
+  // was loaded while it was shown, and the caller must stop.
+  bool AskAndStillLoaded(ui::MsgKind kind, const std::string& text, ui::MsgButtons buttons);
+  // Is graphic `shown` still the one shown, of the script counted `loaded`?
+  bool StillShown(int shown, std::uint64_t loaded) const;
   std::string OutputFolder(const std::string& leaf) const;
   // The undo history's view of the editor.
   EditSide CaptureSide(int item_index, std::uint32_t current_index) const;

@@ -47,12 +47,20 @@ std::string HexOffset(std::size_t at) {
 
 }  // namespace
 
+void TformVelmorantEditor::UseFileNames(const std::string& path) {
+  state_.WorkFolder = ui::FolderOf(path);
+  state_.BaseName = BaseNameOf(ui::FileNameOf(path));
+}
+
 void TformVelmorantEditor::mnuLoadFirmwareClick() {
-  const std::optional<std::string> path = app_.GetDialogs().OpenFile(dlgOpenFirmware);
+  const std::optional<std::string> path = ChooseFile(dlgOpenFirmware, kOpenFileTitle, false);
   if (!path) return;
   OpenFile(*path);
 }
 
+// Only a file that holds a block or a script names the outputs: after one
+// that could not be read or held neither, compile and the exports still
+// write beside the file loaded, under its name.
 void TformVelmorantEditor::OpenFile(const std::string& path, std::optional<FirmwareFile> read) {
   if (!MayDiscardEdits(kOpenQuestion)) return;
   // The caption is set before the script is replaced: an open that fails
@@ -72,8 +80,6 @@ void TformVelmorantEditor::OpenFile(const std::string& path, std::optional<Firmw
 
 void TformVelmorantEditor::OpenAndReport(const std::string& path, std::optional<FirmwareFile> read) {
   const std::string name = ui::FileNameOf(path);
-  state_.WorkFolder = ui::FolderOf(path);
-  state_.BaseName = BaseNameOf(ui::FileNameOf(path));
   FirmwareFile file = read ? std::move(*read) : ReadFirmwareFile(path);
 
   const std::size_t at = file.block_offset;
@@ -84,7 +90,9 @@ void TformVelmorantEditor::OpenAndReport(const std::string& path, std::optional<
       return;
     }
     CheckBareScriptSize(path, file.size);
-    Ask(ui::MsgKind::Information, "True Velmorant", ui::MsgButtons::Yes);
+    UseFileNames(path);
+    // A file opened while the box is up came later: it stays.
+    if (!AskAndStillLoaded(ui::MsgKind::Information, "True Velmorant", ui::MsgButtons::Yes)) return;
     state_.ScriptFolder.clear();
     HandOver(file.whole, state_.Script);
     ParseScript(state_.Script);
@@ -92,8 +100,9 @@ void TformVelmorantEditor::OpenAndReport(const std::string& path, std::optional<
     UpdateBudget();
     return;
   }
+  UseFileNames(path);
   if (at == 0) {
-    Ask(ui::MsgKind::Information, "Binary Velmorant", ui::MsgButtons::Yes);
+    if (!AskAndStillLoaded(ui::MsgKind::Information, "Binary Velmorant", ui::MsgButtons::Yes)) return;
     state_.ScriptFolder.clear();
   }
   const std::string kind = at == 0 ? "GUI block" : "Firmware image, GUI block at " + HexOffset(at);

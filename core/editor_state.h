@@ -46,6 +46,11 @@ struct EditorState {
   std::array<ui::Shape*, 256> Swatches{};            // owned by the window
   std::int32_t PaletteTop = 0;
 
+  // Counts the scripts handed to the parser. A handler that waited on a
+  // question, a dialog or the pending events compares it with the count it
+  // started with: a file may have been opened meanwhile and replaced the
+  // palette and the graphics it was working on.
+  std::uint64_t LoadRevision = 0;
   // The graphics.
   TTGFX Graphics;
   std::uint32_t GraphicCount = 0;

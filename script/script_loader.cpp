@@ -54,6 +54,7 @@ void TformVelmorantEditor::ParseScript(const Bytes& script) {
   state_.Script = script;
   state_.GraphicCount = 0;
   StartNewHistory();
+  ++state_.LoadRevision;
 
   const std::optional<PaletteEntries> palette = ReadPalette(state_.Script);
   if (!palette) {
@@ -83,10 +84,12 @@ void TformVelmorantEditor::ParseScript(const Bytes& script) {
     ++state_.GraphicCount;
     const bool ok = read.DecodedOk();
     state_.Graphics.push_back(std::move(read.graphic));
-    if (!ok) Ask(ui::MsgKind::Plain, "Erreur de décompression", ui::MsgButtons::Ok);
+    if (!ok && !AskAndStillLoaded(ui::MsgKind::Plain, "Erreur de décompression", ui::MsgButtons::Ok)) return;
     ListGraphics->AddItem(ListEntry(state_.GraphicCount, state_.Graphics.back().ID));
   }
-  if (scan.over_limit) Ask(ui::MsgKind::Error, TooManyGraphicsText(state_.GraphicCount), ui::MsgButtons::Yes);
+  if (scan.over_limit &&
+      !AskAndStillLoaded(ui::MsgKind::Error, TooManyGraphicsText(state_.GraphicCount), ui::MsgButtons::Yes))
+    return;
 
   ListGraphics->SetItemIndex(0);
   ListGraphicsClick();
@@ -95,6 +98,12 @@ void TformVelmorantEditor::ParseScript(const Bytes& script) {
   chkUseTranColor->SetEnabled(true);
   mnuGFX->SetEnabled(true);
   mnuScript->SetEnabled(true);
+}
+
+bool TformVelmorantEditor::AskAndStillLoaded(ui::MsgKind kind, const std::string& text, ui::MsgButtons buttons) {
+  const std::uint64_t loaded = state_.LoadRevision;
+  Ask(kind, text, buttons);
+  return state_.LoadRevision == loaded;
 }
 
 Bytes TformVelmorantEditor::AssembleScript() {

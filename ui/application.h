@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "ui/bitmap.h"
 #include "ui/dialogs.h"
 
 namespace ui {
@@ -39,6 +40,11 @@ class Application {
 
   const std::string& Title() const { return title_; }
   void SetTitle(std::string title) { title_ = std::move(title); }
+  // The program's own icon, that of its windows and desktop files, as a
+  // picture whose clear pixels have the colour of its bottom-left pixel;
+  // empty when none was given.
+  const Bitmap& Icon() const { return icon_; }
+  void SetIcon(Bitmap icon) { icon_ = std::move(icon); }
   Dialogs& GetDialogs() { return backend_; }
   Backend& GetBackend() { return backend_; }
 
@@ -54,6 +60,7 @@ class Application {
  private:
   Backend& backend_;
   std::string title_;
+  Bitmap icon_;
 };
 
 }  // namespace ui

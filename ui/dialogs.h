@@ -16,6 +16,11 @@ struct FileDialogOptions {
   // A save dialog: any new or existing name may be given. When the name has
   // no extension, the chosen filter's first pattern gives it one.
   bool save = false;
+  // What the dialog is for, as its title; empty gives the toolkit's own.
+  std::string title;
+  // Where it starts; empty leaves that to the backend (the folder of the
+  // last file chosen).
+  std::string initial_folder;
 };
 
 // A file chosen in a dialog, and the filter entry (from 1) chosen with it.

@@ -35,14 +35,22 @@ int TformVelmorantEditor::ShownGraphic() const {
 
 bool TformVelmorantEditor::MayChangeColour(int shown, int index) {
   if (!mnuChecksharedcolor->Checked()) return true;
-  return IsColourShared(static_cast<std::uint32_t>(shown), index) &&
-         Ask(ui::MsgKind::Confirmation, kSharedColourQuestion, ui::MsgButtons::YesNo) == ui::MsgAnswer::Yes;
+  if (!IsColourShared(static_cast<std::uint32_t>(shown), index)) return false;
+  const std::uint64_t loaded = state_.LoadRevision;
+  return Ask(ui::MsgKind::Confirmation, kSharedColourQuestion, ui::MsgButtons::YesNo) == ui::MsgAnswer::Yes &&
+         StillShown(shown, loaded);
+}
+
+bool TformVelmorantEditor::StillShown(int shown, std::uint64_t loaded) const {
+  return state_.LoadRevision == loaded && ShownGraphic() == shown;
 }
 
 void TformVelmorantEditor::ChangeSwatchColour(int index) {
+  const int shown = ShownGraphic();
+  const std::uint64_t loaded = state_.LoadRevision;
   const std::optional<ui::Colour> chosen =
       app_.GetDialogs().ChooseColour(state_.Swatches[index]->BrushColour(), true);
-  if (!chosen) return;
+  if (!chosen || !StillShown(shown, loaded)) return;
   PaintSwatch(index, *chosen);
   state_.DisplayPalette[index] = *chosen;
   DisplayToEntry(index);
@@ -83,28 +91,32 @@ void TformVelmorantEditor::ZoomPixelMouseDown(ui::ShiftState shift, int shown, P
 }
 
 void TformVelmorantEditor::RecolourPressedColour(int shown, ui::Colour pressed) {
+  const std::uint64_t loaded = state_.LoadRevision;
   for (int i = 0; i < 256; ++i) {
     const ui::Shape& swatch = *state_.Swatches[i];
     if (swatch.PenStyleOf() != ui::PenStyle::Solid || swatch.BrushColour() != pressed) continue;
-    const bool may = MayChangeColour(shown, i);
-    // The question may have let another file open: go on only with the
-    // graphic that was pressed.
-    if (ShownGraphic() != shown) return;
-    if (!may) continue;
+    if (!MayChangeColour(shown, i)) {
+      if (!StillShown(shown, loaded)) return;  // the graphic pressed is gone
+      continue;
+    }
     ChangeSwatchColour(i);
     return;
   }
 }
 
+// The palette as the load left it: the entries, the colours shown for them
+// by the load's own conversion (what the device shows, and what exports and
+// the colour merge of imports then work with), and the view drawn anew.
 void TformVelmorantEditor::mnuPLTResetClick() {
   for (int i = 0; i < 256; ++i) {
     state_.PaletteEntries[i] = state_.LoadedPalette[i];
-    const ui::Colour d = EntryToDisplayReset(state_.LoadedPalette[i]);
+    const ui::Colour d = EntryToDisplay(state_.LoadedPalette[i]);
     if (IsTransparentEntry(state_.LoadedPalette[i])) TakeTransparentEntry(i, d);
     PaintSwatch(i, d);
     state_.DisplayPalette[i] = d;
   }
   ScriptEdited();
+  ListGraphicsClick();
 }
 
 }  // namespace velmorant

@@ -58,7 +58,7 @@ std::int64_t ColourDistance(ui::Colour a, ui::Colour b) {
 }  // namespace
 
 void TformVelmorantEditor::cmdLoadGFXClick() {
-  const std::optional<std::string> path = app_.GetDialogs().OpenFile(dlgImgOpen);
+  const std::optional<std::string> path = ChooseFile(dlgImgOpen, kLoadPictureTitle, true);
   if (!path) return;
   imgImport->LoadFromFile(*path);
   if (!PictureIndicesAgree()) MergePictureColours();
@@ -188,13 +188,15 @@ void TformVelmorantEditor::EncodeImportedPicture() {
 void TformVelmorantEditor::cmdGFXReplaceClick() {
   const int i = ListGraphics->ItemIndex();
   if (i < 0 || static_cast<std::size_t>(i) >= state_.Graphics.size()) return;
+  const std::uint64_t loaded = state_.LoadRevision;
   const TGFX& imported = state_.ImportedGraphic;
   if (state_.Graphics[i].Height != imported.Height || state_.Graphics[i].Width != imported.Width) {
     if (Ask(ui::MsgKind::Warning, "The graphics has not the same size! Do you want to continue?",
             ui::MsgButtons::YesNo) == ui::MsgAnswer::No)
       return;
-    // The question's loop may have opened another file.
-    if (static_cast<std::size_t>(i) >= state_.Graphics.size()) return;
+    // The question's loop may have opened another file: the graphic asked
+    // about is gone then, whatever now sits at index i.
+    if (state_.LoadRevision != loaded || static_cast<std::size_t>(i) >= state_.Graphics.size()) return;
   }
   TGFX& target = state_.Graphics[i];
   if (KeepsPadBytes(target, imported)) {
@@ -220,7 +222,7 @@ void TformVelmorantEditor::cmdGFXReplaceClick() {
 }
 
 void TformVelmorantEditor::GetfromDirectory1Click() {
-  const std::optional<std::string> path = app_.GetDialogs().OpenFile(dlgImgOpen);
+  const std::optional<std::string> path = ChooseFile(dlgImgOpen, kFolderColoursTitle, true);
   if (!path) return;
   const std::string folder = ui::FolderOf(*path);
   if (state_.WorkFolder.empty()) {
@@ -228,10 +230,13 @@ void TformVelmorantEditor::GetfromDirectory1Click() {
     state_.ScriptFolder.clear();
     state_.ResourceFolder.clear();
   }
+  const std::uint64_t loaded = state_.LoadRevision;
   for (const ui::FolderEntry& entry : ui::ListFolder(folder)) {
     if (entry.is_folder || !IsFolderPicture(entry.name)) continue;
     imgImport->LoadFromFile(folder + entry.name);
     MergePictureColours();
+    // A full palette asks; another file opened meanwhile ends the command.
+    if (state_.LoadRevision != loaded) return;
   }
 }
 

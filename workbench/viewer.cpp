@@ -91,8 +91,9 @@ void TformVelmorantEditor::ListGraphicsClick() {
   }
   // A copy: events handled below may replace the table, and this redraw goes
   // on with the graphic it picked.
-  const TGFX g = DrawnCopy(state_.Graphics[k]);
+  TGFX g = DrawnCopy(state_.Graphics[k]);
   state_.CurrentIndex = static_cast<std::uint32_t>(k);
+  const std::uint64_t loaded = state_.LoadRevision;
 
   ui::Bitmap& view = ImageGFX->Canvas();
   if (state_.DrawnWidth != 0) {
@@ -101,6 +102,14 @@ void TformVelmorantEditor::ListGraphicsClick() {
     ImageGFX->Invalidate();
   }
   app_.ProcessMessages();
+  // A file opened meanwhile left its own redraw undone (it returned at once
+  // above): the graphic picked belongs to the old file, draw the new one.
+  if (state_.LoadRevision != loaded) {
+    const int shown = ShownGraphic();
+    if (shown < 0) return;
+    g = DrawnCopy(state_.Graphics[shown]);
+    state_.CurrentIndex = static_cast<std::uint32_t>(shown);
+  }
 
   const ui::Rect panel = PanelGFX->Bounds();
   state_.DrawnLeft = HalfToEven(std::int64_t{panel.width} - g.Width);

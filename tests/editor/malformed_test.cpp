@@ -424,6 +424,9 @@ class Table {
       case Outcome::Kept:
         if (!(after == before)) Fault(row.name, "the loaded script changed");
         if (form_.Form().Caption() != caption) Fault(row.name, "the caption changed");
+        // Later outputs still go beside the file that is loaded.
+        if (state_.WorkFolder != folder_ || state_.BaseName != "previous")
+          Fault(row.name, "outputs now go to " + state_.WorkFolder + state_.BaseName);
         break;
       case Outcome::HeaderOnly:
         if (!(after == before)) Fault(row.name, "the loaded script changed");

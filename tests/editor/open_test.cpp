@@ -64,7 +64,7 @@ TEST_F(OpenTest, BaseNameIsCutAtTheFirstDotThenAtTheFirstGuiMark) {
       {"my_GUI_v2.bin", "my"},    {"plain", "plain"},         {"lower_gui.bin", "lower_gui"},
   };
   for (const auto& [file, base] : cases) {
-    OpenBytes(file, Bytes(10, 0x20));
+    OpenBytes(file, TwoGraphicScript());
     EXPECT_EQ(state.BaseName, base) << file;
   }
 }
@@ -78,7 +78,27 @@ TEST_F(OpenTest, FileWithNothingUsableKeepsTheLoadedScript) {
   EXPECT_EQ(state.GraphicCount, 2u);
   EXPECT_EQ(form.ListGraphics->Items().size(), 2u);
   EXPECT_TRUE(form.mnuGFX->Enabled());
-  EXPECT_EQ(state.BaseName, "junk");
+  EXPECT_EQ(state.WorkFolder, temp.Path());
+  EXPECT_EQ(state.BaseName, "fw");
+}
+
+// A file that could not be opened, or held nothing to open, leaves the
+// outputs of the loaded one where they were: beside it, under its name.
+TEST_F(OpenTest, FilesThatCannotBeOpenedChangeNeitherWorkFolderNorBaseName) {
+  OpenBytes("fw.bin", MakeFirmware(TwoGraphicScript(), true));
+  std::filesystem::create_directories(temp / "other");
+  temp.Write("other/junk.bin", Bytes(4096, 0x42));
+  for (const char* name : {"other/junk.bin", "other/missing.bin", "other"}) {
+    Open(temp / name);
+    EXPECT_EQ(state.WorkFolder, temp.Path()) << name;
+    EXPECT_EQ(state.BaseName, "fw") << name;
+  }
+  backend.Choose(*form.mnuScriptCompile);  // compressed again without a question
+  backend.Choose(*form.mnuCreateGUIfile);
+  EXPECT_TRUE(temp.Exists("VElmorant_TEST.GUI"));
+  EXPECT_TRUE(temp.Exists("fw New VElmorant.GUI"));
+  EXPECT_FALSE(temp.Exists("other/VElmorant_TEST.GUI"));
+  EXPECT_FALSE(temp.Exists("other/junk New VElmorant.GUI"));
 }
 
 TEST_F(OpenTest, HeaderLabelsCaptionAndCompressionIndicator) {

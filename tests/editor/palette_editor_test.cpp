@@ -4,6 +4,7 @@
 
 #include "editor_fixture.h"
 #include "script/colour.h"
+#include "ui/colour.h"
 
 namespace velmorant::testing {
 namespace {
@@ -255,11 +256,17 @@ PaletteEntries ResetPalette() {
   return palette;
 }
 
-TEST_F(EditorTest, ResetRestoresEntriesWithTheResetConversionWithoutRedrawing) {
+// The reset gives back the palette as it was right after the load: the
+// entries, the colours shown for them (the load's conversion, which is what
+// the device shows), and the view drawn with them.
+TEST_F(EditorTest, ResetPutsTheLoadedColoursBackAndRedraws) {
   const PaletteEntries loaded = ResetPalette();
   TTGFX graphics = {MakeGraphic(1, 4, 1, [](int x, int) { return std::uint8_t(x == 0 ? 10 : x == 1 ? 5 : 12); })};
   OpenBytes("reset.GUI", MakeScript(graphics, loaded));
   ASSERT_EQ(form.shpTranColor->Tag(), 200);
+  const auto display_loaded = state.DisplayPalette;
+  ASSERT_EQ(display_loaded[12], 0x000F10EBu);
+  ASSERT_EQ(display_loaded[5], EntryToDisplay(0xFFFFFFFF));
   form.mnuChecksharedcolor->SetChecked(false);
   backend.QueueColour(kPureRed);
   backend.MouseDown(*state.Swatches[10], ui::kLeft);
@@ -267,13 +274,7 @@ TEST_F(EditorTest, ResetRestoresEntriesWithTheResetConversionWithoutRedrawing) {
   backend.Click(*form.chkUseTranColor);                 // and unchecked
   ASSERT_FALSE(form.chkUseTranColor->Checked());
   const int left = state.DrawnLeft + 1, top = state.DrawnTop + 1;
-  const auto pens = [&] {
-    std::vector<ui::PenStyle> styles;
-    for (ui::Shape* s : state.Swatches) styles.push_back(s->PenStyleOf());
-    return styles;
-  };
-  const std::vector<ui::PenStyle> pens_before = pens();
-  const std::string data_label = form.lblDataSize->Caption();
+  ASSERT_EQ(ViewPixel(left, top), kPureRed);
   const std::int32_t top_before = state.PaletteTop;
   backend.ClearLogs();
 
@@ -281,22 +282,21 @@ TEST_F(EditorTest, ResetRestoresEntriesWithTheResetConversionWithoutRedrawing) {
 
   EXPECT_EQ(state.PaletteEntries, loaded);
   EXPECT_EQ(state.LoadedPalette, loaded);
-  EXPECT_EQ(state.DisplayPalette[5], 0x007ED77Eu);
-  EXPECT_EQ(state.DisplayPalette[12], 0x002C11C1u);
-  EXPECT_EQ(state.DisplayPalette[10], Grey(10));
-  EXPECT_EQ(state.Swatches[5]->BrushColour(), 0x007ED77Eu);
-  EXPECT_EQ(state.Swatches[5]->Hint(), "007ED77E");
-  EXPECT_EQ(state.Swatches[10]->Hint(), "000A0A0A");
-  for (int i = 0; i < 256; ++i) EXPECT_EQ(state.Swatches[i]->BrushColour(), state.DisplayPalette[i]) << i;
+  EXPECT_EQ(state.DisplayPalette, display_loaded);
+  for (int i = 0; i < 256; ++i) {
+    EXPECT_EQ(state.Swatches[i]->BrushColour(), display_loaded[i]) << i;
+    EXPECT_EQ(state.Swatches[i]->Hint(), ui::HexColour(display_loaded[i])) << i;
+  }
   // The highest alpha-0 entry is the transparent colour again, checked.
   EXPECT_EQ(form.shpTranColor->Tag(), 200);
   EXPECT_EQ(form.shpTranColor->BrushColour(), Grey(200));
   EXPECT_TRUE(form.chkUseTranColor->Checked());
-  // Nothing is redrawn: the view keeps the edited colour, outlines and labels stay.
-  EXPECT_EQ(ViewPixel(left, top), kPureRed);
+  // The view shows the loaded colours at once, the transparent 200 unused.
+  EXPECT_EQ(ViewPixel(left, top), Grey(10));
+  EXPECT_EQ(ViewPixel(left + 1, top), display_loaded[5]);
   EXPECT_EQ(ViewPixel(left + 2, top), ui::Rgb(0xEB, 0x10, 0x0F));
-  EXPECT_EQ(pens(), pens_before);
-  EXPECT_EQ(form.lblDataSize->Caption(), data_label);
+  EXPECT_EQ(state.Swatches[10]->PenStyleOf(), ui::PenStyle::Solid);
+  EXPECT_EQ(state.Swatches[200]->PenStyleOf(), ui::PenStyle::Clear);
   EXPECT_EQ(state.PaletteTop, top_before);
   EXPECT_TRUE(TakeMessages().empty());
 }

@@ -25,6 +25,48 @@ TEST_F(StartTest, MenusStartAsTheWindowDefinesThem) {
   EXPECT_FALSE(form.mnuGFXExtract->Reachable());
 }
 
+// Each file dialog says what the file is for; those that pick a file to
+// work with start in the work folder once a file was opened.
+TEST_F(StartTest, FileDialogsSayWhatTheyAreForAndStartInTheWorkFolder) {
+  struct Case {
+    const char* title;
+    std::function<void()> show;
+    bool in_work_folder;
+  };
+  const Case cases[] = {
+      {"Open firmware or script", [&] { backend.Choose(*form.mnuLoadFirmware); }, false},
+      {"Insert into firmware image", [&] { form.mnuScriptInsertClick(); }, true},
+      {"Load picture", [&] { backend.Click(*form.cmdLoadGFX); }, true},
+      {"Add the colours of a folder's pictures", [&] { backend.Choose(*form.GetfromDirectory1); }, true},
+  };
+  for (const bool opened : {false, true}) {
+    if (opened) OpenBytes("fw.GUI", MakeScript({MakeGraphic(1, 2, 2, [](int, int) { return 1; })}, GreyPalette()));
+    for (const Case& c : cases) {
+      backend.ClearLogs();
+      backend.QueueFile(std::nullopt);
+      c.show();
+      ASSERT_EQ(backend.FileDialogs().size(), 1u) << c.title;
+      EXPECT_EQ(backend.FileDialogs()[0].title, c.title);
+      EXPECT_EQ(backend.FileDialogs()[0].initial_folder, opened && c.in_work_folder ? temp.Path() : "") << c.title;
+    }
+  }
+}
+
+// The about box shows the program's own icon, the one its windows carry.
+TEST(AboutBoxTest, ShowsTheProgramsOwnIcon) {
+  ui::HeadlessBackend backend;
+  ui::Application app{backend};
+  ui::Bitmap icon(32, 32, 0xFF00FF);
+  icon.FillRect(4, 4, 28, 28, 0x523A41);
+  app.SetIcon(icon);
+  EditorState state;
+  TformAboutBox about{state};
+  TformVelmorantEditor form{app, state, about};
+  EXPECT_EQ(about.ProgramIcon->GetPicture().kind, ui::PictureKind::Icon);
+  EXPECT_EQ(about.ProgramIcon->GetPicture().bitmap, icon);
+  EXPECT_TRUE(about.ProgramIcon->Transparent);
+}
+
 TEST_F(StartTest, GraphicsTabShowsDarkGridBlackViewAndEmptyList) {
   EXPECT_EQ(form.PageControl1->ActivePage(), form.tsGraphix);
   for (int i = 0; i < 256; ++i) {
@@ -83,8 +125,8 @@ TEST_F(StartTest, AnUnhandledErrorShowsTheErrorBoxAndTheProgramGoesOn) {
   Open(temp / "missing.bin");
   ASSERT_EQ(backend.ErrorBoxes().size(), 1u);
   EXPECT_NE(backend.ErrorBoxes()[0].find(temp / "missing.bin"), std::string::npos);
-  EXPECT_EQ(state.WorkFolder, temp.Path());
-  EXPECT_EQ(state.BaseName, "missing");
+  EXPECT_EQ(state.WorkFolder, "");
+  EXPECT_EQ(state.BaseName, "");
 
   OpenBytes("good.GUI", MakeScript({MakeGraphic(7, 4, 2, [](int x, int) { return x; })}, GreyPalette()));
   EXPECT_EQ(state.GraphicCount, 1u);

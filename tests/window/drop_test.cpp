@@ -132,7 +132,7 @@ TEST_F(DropOnEditorTest, DroppedFilesGiveTheOpenCommandsMessages) {
     EXPECT_TRUE(Drop(temp / c.file)) << c.file;
     ASSERT_EQ(messages.size(), 1u) << c.file;
     EXPECT_EQ(messages[0].substr(0, c.message.size()), c.message) << c.file;
-    EXPECT_EQ(state.BaseName, std::string(c.file).substr(0, std::string(c.file).find('.')));
+    EXPECT_EQ(state.BaseName, "menu");  // a file that could not be opened names nothing
   }
 }
 

@@ -20,6 +20,15 @@ void HeadlessBackend::QueueFile(std::optional<std::string> path) { files_.push_b
 void HeadlessBackend::QueueColour(std::optional<Colour> colour) { colours_.push_back(colour); }
 void HeadlessBackend::QueueAnswer(MsgAnswer answer) { answers_.push_back(answer); }
 void HeadlessBackend::QueueEvent(std::function<void()> event) { events_.push_back(std::move(event)); }
+void HeadlessBackend::QueueWhileModal(std::function<void()> event) { modal_events_.push_back(std::move(event)); }
+
+// Taken off the queue first: a box that the event shows gets the next one.
+void HeadlessBackend::RunWhileModal() {
+  if (modal_events_.empty()) return;
+  std::function<void()> event = std::move(modal_events_.front());
+  modal_events_.pop_front();
+  Dispatch(event);
+}
 
 void HeadlessBackend::ClearLogs() {
   messages_.clear();
@@ -85,6 +94,7 @@ bool HeadlessBackend::RequestClose(Form& form) {
 
 std::optional<std::string> HeadlessBackend::OpenFile(const FileDialogOptions& options) {
   file_dialogs_.push_back(options);
+  RunWhileModal();
   return TakeFirst(files_, "file dialog");
 }
 
@@ -96,10 +106,12 @@ std::optional<FileChoice> HeadlessBackend::ChooseFile(const FileDialogOptions& o
 
 std::optional<Colour> HeadlessBackend::ChooseColour(Colour initial, bool full_open) {
   colour_dialogs_.push_back({initial, full_open});
+  RunWhileModal();
   return TakeFirst(colours_, "colour dialog");
 }
 
 MsgAnswer HeadlessBackend::Message(MsgKind kind, const std::string& text, MsgButtons buttons) {
+  RunWhileModal();
   MsgAnswer answer = MsgAnswer::Ok;
   switch (buttons) {
     case MsgButtons::Yes: answer = MsgAnswer::Yes; break;

@@ -32,6 +32,10 @@ class HeadlessBackend : public Backend {
   // An event that arrives while a handler runs; ProcessMessages runs it
   // through the application's dispatch (so re-entry can be tested).
   void QueueEvent(std::function<void()> event);
+  // An event that the modal loop of the next message box, file dialog or
+  // colour dialog delivers while it is shown (a file dropped on the window,
+  // say); it runs through the dispatch before the box gives its answer.
+  void QueueWhileModal(std::function<void()> event);
   void SetApplication(Application* app) override { app_ = app; }
 
   // --- what was shown ---
@@ -86,12 +90,14 @@ class HeadlessBackend : public Backend {
 
  private:
   void Dispatch(const std::function<void()>& handler);
+  void RunWhileModal();
 
   Application* app_ = nullptr;
   std::deque<std::optional<std::string>> files_;
   std::deque<std::optional<Colour>> colours_;
   std::deque<MsgAnswer> answers_;
   std::deque<std::function<void()>> events_;
+  std::deque<std::function<void()>> modal_events_;
   std::vector<MessageRecord> messages_;
   std::vector<std::string> errors_;
   std::vector<std::string> error_titles_;
