@@ -40,7 +40,8 @@ TformAboutBox::TformAboutBox(const EditorState& state) : state_(state), form_("f
   ProductName = &Panel1->Add<ui::Label>("ProductName");
   ProductName->SetBounds({128, 16, 93, 13});
   ProductName->SetBold(true);
-  ProductName->SetCaption("Velmorant Editor- palette graphics of firmware images");
+  // Short enough to stay within the panel in the window's bold font.
+  ProductName->SetCaption("Velmorant Editor- palette graphics");
   Version = &Panel1->Add<ui::Label>("Version");
   Version->SetBounds({146, 35, 65, 13});
   Version->SetCaption("Version");

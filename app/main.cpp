@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
   ui::QtBackend backend;
   ui::Application app(backend);
   app.SetTitle(velmorant::kApplicationTitle);
+  app.SetIcon(ui::QtBackend::IconBitmap(QApplication::windowIcon(), 32, ui::Rgb(0xF0, 0xF0, 0xF0)));
   velmorant::EditorState state;
   velmorant::TformAboutBox about(state);
   velmorant::TformVelmorantEditor editor(app, state, about);

@@ -6,12 +6,21 @@
 #include "qt_test_environment.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -89,6 +98,105 @@ TEST_F(QtWindowTest, WidgetsStandWhereTheWindowPlacesThem) {
   EXPECT_FALSE(edit->actions()[0]->isEnabled());
   EXPECT_EQ(backend.WindowOf(form.Form())->windowTitle().toStdString(), form.Form().Caption());
   Screenshot("main-window.png");
+}
+
+// Where a caption is cut: the room its widget leaves for the text (a label
+// grows with its text, so its room ends at its parent's edge).
+int RoomFor(QWidget& widget) {
+  if (auto* box = qobject_cast<QCheckBox*>(&widget)) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    return box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
+  }
+  if (auto* button = qobject_cast<QPushButton*>(&widget)) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+  }
+  const int parent_room = widget.parentWidget()->width() - 2 - widget.x();
+  return std::min(widget.width(), parent_room);
+}
+
+QString TextOf(QWidget& widget) {
+  if (auto* label = qobject_cast<QLabel*>(&widget)) return label->text();
+  if (auto* button = qobject_cast<QAbstractButton*>(&widget)) return button->text();
+  return {};
+}
+
+// Every caption of the form's labels, check boxes, buttons and tabs that is
+// wider than the room its control gives it.
+std::vector<std::string> CutCaptions(ui::QtBackend& backend, ui::Control& parent) {
+  std::vector<std::string> cut;
+  for (const std::unique_ptr<ui::Control>& child : parent.Children()) {
+    ui::Control* c = child.get();
+    const std::vector<std::string> below = CutCaptions(backend, *c);
+    cut.insert(cut.end(), below.begin(), below.end());
+    QWidget* widget = backend.WidgetOf(*c);
+    if (widget == nullptr) continue;
+    if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+      for (int i = 0; i < tabs->count(); ++i) {
+        const int needed = tabs->tabBar()->fontMetrics().horizontalAdvance(tabs->tabText(i));
+        if (needed > tabs->tabBar()->tabRect(i).width()) cut.push_back(tabs->tabText(i).toStdString());
+      }
+    }
+    const QString text = TextOf(*widget);
+    if (text.isEmpty() || !c->Visible()) continue;
+    const int needed = widget->fontMetrics().horizontalAdvance(QString(text).remove('&'));
+    if (needed > RoomFor(*widget)) {
+      cut.push_back(c->Name() + " \"" + text.toStdString() + "\" needs " + std::to_string(needed) + ", has " +
+                    std::to_string(RoomFor(*widget)));
+    }
+  }
+  return cut;
+}
+
+TEST_F(QtWindowTest, EveryCaptionFitsItsControlBeforeAndAfterAnOpen) {
+  backend.Realize(about.Form());
+  about.FormShow();
+  EXPECT_EQ(CutCaptions(backend, form.Form()), std::vector<std::string>{});
+  EXPECT_EQ(CutCaptions(backend, about.Form()), std::vector<std::string>{});
+
+  TempFolder temp;
+  PaletteEntries palette = GreyPalette();
+  palette[0] = GreyEntry(0, 0);  // a transparent entry: "Transparence" shows
+  temp.Write("demo_GUI.bin", MakeFirmware(MakeScript({MakeGraphic(0x12C, 120, 100, [](int, int) { return 5; })},
+                                                     palette),
+                                          true));
+  app.Dispatch([&] { form.OpenFile(temp / "demo_GUI.bin"); });
+  QApplication::processEvents();
+  EXPECT_EQ(CutCaptions(backend, form.Form()), std::vector<std::string>{});
+}
+
+// The mnemonic marks of the menus show only while Alt is held: under an
+// Arabic first letter the mark reads as another letter.
+TEST_F(QtWindowTest, MnemonicsAreUnderlinedOnlyWhileAltIsHeld) {
+  QWidget* window = backend.WindowOf(form.Form());
+  const auto underlined = [&] { return window->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, window); };
+  EXPECT_EQ(underlined(), 0);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+  QApplication::sendEvent(window, &press);
+  EXPECT_NE(underlined(), 0);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+  QApplication::sendEvent(window, &release);
+  EXPECT_EQ(underlined(), 0);
+}
+
+// The picture the about box gets: the icon over the box's colour, its clear
+// pixels in the key colour that the image control leaves out.
+TEST(QtIconTest, IconBitmapKeepsTheIconsPixelsAndMarksItsClearOnes) {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  {
+    QPainter painter(&pixmap);
+    painter.fillRect(8, 8, 16, 16, QColor(0x3a, 0x41, 0x52));
+  }
+  const ui::Bitmap bitmap = ui::QtBackend::IconBitmap(QIcon(pixmap), 32, ui::Rgb(0xF0, 0xF0, 0xF0));
+  ASSERT_EQ(bitmap.Width(), 32);
+  EXPECT_EQ(bitmap.Pixel(16, 16), ui::Rgb(0x3a, 0x41, 0x52));
+  EXPECT_EQ(bitmap.Pixel(0, 31), ui::QtBackend::kIconKey);
+  EXPECT_EQ(bitmap.Pixel(2, 2), ui::QtBackend::kIconKey);
 }
 
 TEST_F(QtWindowTest, AnOpenedFirmwareShowsItsGraphicAndPalette) {

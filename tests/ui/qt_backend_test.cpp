@@ -420,6 +420,14 @@ TEST_F(QtBackendTest, FileDialogSettingsComeFromTheOptions) {
   options.picture_preview = true;
   const auto preview = backend.MakeFileDialog(options);
   EXPECT_NE(preview->findChild<QLabel*>("picturePreview"), nullptr);
+
+  // Titled by its purpose and started where it is told, when it is told.
+  ui_test::TempFolder folder;
+  options.title = "Load picture";
+  options.initial_folder = folder.Path();
+  const auto placed = backend.MakeFileDialog(options);
+  EXPECT_EQ(placed->windowTitle(), "Load picture");
+  EXPECT_EQ(placed->directory().absolutePath() + "/", QString::fromStdString(folder.Path()));
 }
 
 TEST_F(QtBackendTest, OpenFileAndColourDialogsReturnTheChoiceOrNothing) {
@@ -430,7 +438,7 @@ TEST_F(QtBackendTest, OpenFileAndColourDialogsReturnTheChoiceOrNothing) {
     dialog.selectFile(QString::fromStdString(path));
     QMetaObject::invokeMethod(&dialog, "accept");
   });
-  EXPECT_EQ(backend.OpenFile({"firmware [*.bin]|*.bin", 1, "*.bin", false}), path);
+  EXPECT_EQ(backend.OpenFile({.filter = "firmware [*.bin]|*.bin", .filter_index = 1, .default_ext = "*.bin"}), path);
   WhenModal<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
   EXPECT_EQ(backend.OpenFile({}), std::nullopt);
 

@@ -10,6 +10,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QImageReader>
@@ -39,6 +44,53 @@ constexpr int kCancelResult = 2;  // a modal form closed without a button's resu
 constexpr int kPreviewSide = 160;
 
 QString ToQString(const std::string& text) { return QString::fromStdString(text); }
+
+// The window is laid out in pixels for narrow 8-point captions; a narrow free
+// sans-serif, installed with the program's dependencies, keeps each caption
+// within its control. Arabic letters come from the fallback fonts.
+QFont WindowFont() {
+  constexpr const char* kNarrowSans = "Liberation Sans Narrow";
+  QFont font(kNarrowSans);
+  font.setPointSize(8);
+  if (QFontInfo(font).family() == kNarrowSans) return font;
+  font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  font.setPointSize(8);
+  return font;
+}
+
+// Underlines the mnemonic letters of menus and buttons only while Alt is
+// held: drawn under an Arabic first letter (alif), the mark makes it read as
+// another letter.
+class MnemonicsOnAltStyle : public QProxyStyle {
+ public:
+  explicit MnemonicsOnAltStyle(const QString& base) : QProxyStyle(base) { qApp->installEventFilter(this); }
+
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* answer) const override {
+    if (hint == SH_UnderlineShortcut) return alt_held_ ? 1 : 0;
+    return QProxyStyle::styleHint(hint, option, widget, answer);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    bool held = alt_held_;
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      held = key->key() == Qt::Key_Alt ? event->type() == QEvent::KeyPress
+                                        : key->modifiers().testFlag(Qt::AltModifier);
+    } else if (event->type() == QEvent::ApplicationDeactivate) {
+      held = false;
+    }
+    if (held != alt_held_) {
+      alt_held_ = held;
+      for (QWidget* widget : QApplication::topLevelWidgets()) widget->update();
+      for (QMenuBar* bar : qApp->findChildren<QMenuBar*>()) bar->update();
+    }
+    return QProxyStyle::eventFilter(watched, event);
+  }
+
+ private:
+  bool alt_held_ = false;
+};
 
 QWidget* ActiveWindow() { return QApplication::activeWindow(); }
 
@@ -263,10 +315,30 @@ class ResizeFilter : public QObject {
 
 QtBackend::QtBackend() {
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSize(8);
-    QApplication::setFont(font);
+    QApplication::setFont(WindowFont());
+    if (dynamic_cast<MnemonicsOnAltStyle*>(QApplication::style()) == nullptr) {
+      QApplication::setStyle(new MnemonicsOnAltStyle(QApplication::style()->name()));
+    }
   }
+}
+
+Bitmap QtBackend::IconBitmap(const QIcon& icon, int side, Colour background) {
+  QImage image(side, side, QImage::Format_ARGB32);
+  image.fill(QColor(RedOf(background), GreenOf(background), BlueOf(background)));
+  {
+    QPainter painter(&image);
+    icon.paint(&painter, 0, 0, side, side);
+  }
+  const QImage alpha = icon.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32).scaled(side, side);
+  Bitmap bitmap(side, side);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const QColor c = image.pixelColor(x, y);
+      const bool clear = qAlpha(alpha.pixel(x, y)) == 0;
+      bitmap.SetPixel(x, y, clear ? kIconKey : Rgb(c.red(), c.green(), c.blue()));
+    }
+  }
+  return bitmap;
 }
 
 QtBackend::~QtBackend() {
@@ -585,7 +657,12 @@ std::unique_ptr<QFileDialog> QtBackend::MakeFileDialog(const FileDialogOptions& 
   if (suffix.startsWith("*")) suffix.remove(0, 1);
   if (suffix.startsWith(".")) suffix.remove(0, 1);
   dialog->setDefaultSuffix(suffix);
-  if (!last_folder_.isEmpty()) dialog->setDirectory(last_folder_);
+  if (!options.title.empty()) dialog->setWindowTitle(ToQString(options.title));
+  if (!options.initial_folder.empty()) {
+    dialog->setDirectory(QFile::decodeName(options.initial_folder.c_str()));
+  } else if (!last_folder_.isEmpty()) {
+    dialog->setDirectory(last_folder_);
+  }
   if (options.picture_preview) AddPreview(*dialog);
   return dialog;
 }

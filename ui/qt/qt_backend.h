@@ -13,6 +13,7 @@
 #include "ui/controls.h"
 
 class QDialog;
+class QIcon;
 class QFileDialog;
 class QMenuBar;
 class QMenu;
@@ -54,6 +55,10 @@ class QtBackend : public Backend {
   QWidget* WidgetOf(const Control& control) const;
   QWidget* WindowOf(const Form& form) const;
   bool SaveScreenshot(const Form& form, const std::string& png_path);
+  // The icon drawn side x side over `background`, with its clear pixels in
+  // kIconKey: what an image control shows as the program's icon.
+  static Bitmap IconBitmap(const QIcon& icon, int side, Colour background);
+  static constexpr Colour kIconKey = 0xFF00FF;
 
   // When set, these replace the modal boxes (tests, where a modal box would
   // wait for a user who never comes).
