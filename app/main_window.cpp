@@ -222,11 +222,11 @@ void TformVelmorantEditor::mnuExitClick() { app_.GetBackend().Close(form_); }
 
 void TformVelmorantEditor::mnuHelpAboutClick() { app_.GetDialogs().ShowModal(about_.Form()); }
 
-std::optional<std::string> TformVelmorantEditor::ChooseFile(ui::FileDialogOptions& dialog, const char* title,
-                                                            bool in_work_folder) {
+ui::FileDialogOptions& TformVelmorantEditor::ForPurpose(ui::FileDialogOptions& dialog, const char* title,
+                                                       bool in_work_folder) {
   dialog.title = title;
   dialog.initial_folder = in_work_folder ? state_.WorkFolder : std::string();
-  return app_.GetDialogs().OpenFile(dialog);
+  return dialog;
 }
 
 ui::MsgAnswer TformVelmorantEditor::Ask(ui::MsgKind kind, const std::string& text, ui::MsgButtons buttons) {

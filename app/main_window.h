@@ -34,6 +34,8 @@ inline constexpr const char* kOpenFileTitle = "Open firmware or script";
 inline constexpr const char* kInsertFileTitle = "Insert into firmware image";
 inline constexpr const char* kLoadPictureTitle = "Load picture";
 inline constexpr const char* kFolderColoursTitle = "Add the colours of a folder's pictures";
+inline constexpr const char* kSavePaletteFileTitle = "Save palette file";
+inline constexpr const char* kLoadPaletteFileTitle = "Load palette file";
 
 class TformVelmorantEditor {
  public:
@@ -286,9 +288,9 @@ class TformVelmorantEditor {
   // outlined swatch of that colour that may be changed.
   void RecolourPressedColour(int shown, ui::Colour pressed);
   ui::MsgAnswer Ask(ui::MsgKind kind, const std::string& text, ui::MsgButtons buttons);
-  // Shows a file dialog titled by its purpose; one that picks a file to
-  // work with starts in the work folder, once there is one.
-  std::optional<std::string> ChooseFile(ui::FileDialogOptions& dialog, const char* title, bool in_work_folder);
+  // A file dialog titled by its purpose; one that picks a file to work with
+  // starts in the work folder, once there is one.
+  ui::FileDialogOptions& ForPurpose(ui::FileDialogOptions& dialog, const char* title, bool in_work_folder);
   // The work folder and base name of the outputs, from the file opened.
   void UseFileNames(const std::string& path);
   // Ask for a box whose answer does not matter: false when another script

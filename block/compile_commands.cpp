@@ -45,7 +45,7 @@ std::optional<BlockBudget> TformVelmorantEditor::ComputeBudget() {
 }
 
 void TformVelmorantEditor::mnuScriptInsertClick() {
-  const std::optional<std::string> path = ChooseFile(dlgOpenFirmware, kInsertFileTitle, true);
+  const std::optional<std::string> path = app_.GetDialogs().OpenFile(ForPurpose(dlgOpenFirmware, kInsertFileTitle, true));
   if (!path) return;
   InsertIntoFile(*path);
 }

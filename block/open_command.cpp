@@ -53,7 +53,7 @@ void TformVelmorantEditor::UseFileNames(const std::string& path) {
 }
 
 void TformVelmorantEditor::mnuLoadFirmwareClick() {
-  const std::optional<std::string> path = ChooseFile(dlgOpenFirmware, kOpenFileTitle, false);
+  const std::optional<std::string> path = app_.GetDialogs().OpenFile(ForPurpose(dlgOpenFirmware, kOpenFileTitle, false));
   if (!path) return;
   OpenFile(*path);
 }

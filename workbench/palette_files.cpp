@@ -37,13 +37,15 @@ std::uint16_t TransparentIndex(const std::array<PaletteEntry, 256>& entries) {
 
 void TformVelmorantEditor::mnuPLTSaveFileClick() {
   dlgPaletteFile.save = true;
-  const std::optional<ui::FileChoice> choice = app_.GetDialogs().ChooseFile(dlgPaletteFile);
+  const std::optional<ui::FileChoice> choice =
+      app_.GetDialogs().ChooseFile(ForPurpose(dlgPaletteFile, kSavePaletteFileTitle, true));
   if (choice) SavePaletteFile(choice->path, choice->filter_index);
 }
 
 void TformVelmorantEditor::mnuPLTLoadFileClick() {
   dlgPaletteFile.save = false;
-  const std::optional<ui::FileChoice> choice = app_.GetDialogs().ChooseFile(dlgPaletteFile);
+  const std::optional<ui::FileChoice> choice =
+      app_.GetDialogs().ChooseFile(ForPurpose(dlgPaletteFile, kLoadPaletteFileTitle, true));
   if (choice) LoadPaletteFile(choice->path, choice->filter_index);
 }
 

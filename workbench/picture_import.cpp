@@ -58,7 +58,7 @@ std::int64_t ColourDistance(ui::Colour a, ui::Colour b) {
 }  // namespace
 
 void TformVelmorantEditor::cmdLoadGFXClick() {
-  const std::optional<std::string> path = ChooseFile(dlgImgOpen, kLoadPictureTitle, true);
+  const std::optional<std::string> path = app_.GetDialogs().OpenFile(ForPurpose(dlgImgOpen, kLoadPictureTitle, true));
   if (!path) return;
   imgImport->LoadFromFile(*path);
   if (!PictureIndicesAgree()) MergePictureColours();
@@ -222,7 +222,7 @@ void TformVelmorantEditor::cmdGFXReplaceClick() {
 }
 
 void TformVelmorantEditor::GetfromDirectory1Click() {
-  const std::optional<std::string> path = ChooseFile(dlgImgOpen, kFolderColoursTitle, true);
+  const std::optional<std::string> path = app_.GetDialogs().OpenFile(ForPurpose(dlgImgOpen, kFolderColoursTitle, true));
   if (!path) return;
   const std::string folder = ui::FolderOf(*path);
   if (state_.WorkFolder.empty()) {

@@ -38,6 +38,8 @@ TEST_F(StartTest, FileDialogsSayWhatTheyAreForAndStartInTheWorkFolder) {
       {"Insert into firmware image", [&] { form.mnuScriptInsertClick(); }, true},
       {"Load picture", [&] { backend.Click(*form.cmdLoadGFX); }, true},
       {"Add the colours of a folder's pictures", [&] { backend.Choose(*form.GetfromDirectory1); }, true},
+      {"Save palette file", [&] { form.mnuPLTSaveFileClick(); }, true},
+      {"Load palette file", [&] { form.mnuPLTLoadFileClick(); }, true},
   };
   for (const bool opened : {false, true}) {
     if (opened) OpenBytes("fw.GUI", MakeScript({MakeGraphic(1, 2, 2, [](int, int) { return 1; })}, GreyPalette()));
