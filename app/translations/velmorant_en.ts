@@ -215,8 +215,8 @@
         <translation>About</translation>
     </message>
     <message>
-        <source>Velmorant Editor- palette graphics of firmware images</source>
-        <translation>Velmorant Editor- palette graphics of firmware images</translation>
+        <source>Velmorant Editor- palette graphics</source>
+        <translation>Velmorant Editor- palette graphics</translation>
     </message>
     <message>
         <source>Version</source>
