@@ -36,7 +36,10 @@ TformAboutBox::TformAboutBox(const EditorState& state) : state_(state), form_("f
   ProgramIcon->SetBounds({32, 24, 32, 32});
   ProgramIcon->Stretch = true;
   ProgramIcon->Transparent = true;
-  ProgramIcon->SetPicture({ui::PictureKind::Bitmap, PaletteLogo(32, 32, 8)});
+  // Drawn once: every about box of the process shows the same logos.
+  static const ui::Bitmap kIcon = PaletteLogo(32, 32, 8);
+  static const ui::Bitmap kLogo = PaletteLogo(145, 81, 9);
+  ProgramIcon->SetPicture({ui::PictureKind::Bitmap, kIcon});
   ProductName = &Panel1->Add<ui::Label>("ProductName");
   ProductName->SetBounds({128, 16, 93, 13});
   ProductName->SetBold(true);
@@ -54,7 +57,7 @@ TformAboutBox::TformAboutBox(const EditorState& state) : state_(state), form_("f
   Image1->Transparent = true;
   Image1->SetShowHint(true);
   Image1->SetHint("Velmorant Editor");
-  Image1->SetPicture({ui::PictureKind::Bitmap, PaletteLogo(145, 81, 9)});
+  Image1->SetPicture({ui::PictureKind::Bitmap, kLogo});
   OKButton = &form_.Add<ui::Button>("OKButton");
   OKButton->SetBounds({127, 204, 75, 25});
   OKButton->SetCaption("نعم");

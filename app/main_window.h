@@ -64,9 +64,13 @@ class TformVelmorantEditor {
   void ReportExported(std::size_t count, const std::string& things, const std::string& folder);
   // `path` without the work folder in front, when it lies below it.
   std::string RelativeToWorkFolder(const std::string& path) const;
-  // Computes the block budget again and shows it at the right of the status
-  // line: after an open and after every edit, and at no other time.
+  // After an open and after every edit: the block budget is out of date.
+  // It is computed again and shown at the right of the status line, at once
+  // unless the window is unattended (nobody reads that status line).
   void UpdateBudget();
+  // The budget of the script held now, computed first when an open or an
+  // edit made it out of date; none while no script is loaded.
+  const std::optional<BlockBudget>& Budget();
 
   // ---- app/undo_commands.cpp ----
   void mnuUndoClick();
@@ -91,8 +95,12 @@ class TformVelmorantEditor {
   bool HasUnsavedEdits() const;
   // True when nothing would be lost, or the user answers Yes to `question`.
   bool MayDiscardEdits(const char* question);
-  // For the command-line tool: no history, and no questions about edits.
-  void SetUnattended(bool on) { history_.unattended = on; }
+  // For the command-line tool: no history, no questions about edits, and
+  // the budget only when asked for (Budget()).
+  void SetUnattended(bool on) {
+    history_.unattended = on;
+    unattended_ = on;
+  }
 
   // ---- block/open_command.cpp ----
   void mnuLoadFirmwareClick();
@@ -110,13 +118,9 @@ class TformVelmorantEditor {
   // The compile after its test file and question: CompiledScript, deflated
   // when `compress`, wrapped into CompiledBlock; enables insert and create.
   void BuildCompiledBlock(bool compress);
-  // What compile stores for `script`: the block (deflated when `compress`)
-  // and its length before the zero padding. Compile and the budget share it.
-  struct BuiltBlock {
-    Bytes block;
-    std::size_t length = 0;
-  };
-  static BuiltBlock BuildBlockOf(const Bytes& script, bool compress);
+  // The length of the block compile builds for `script` (deflated when
+  // `compress`) before its zero padding.
+  static std::size_t BlockLengthOf(const Bytes& script, bool compress);
   // The budget of the block compile would build now, compressed as compile
   // would choose without asking (the opened block's state; a bare script
   // plain); none while no script is loaded.
@@ -318,6 +322,7 @@ class TformVelmorantEditor {
   ui::Form form_;
   TformZoom zoom_;
   EditHistory history_;
+  bool unattended_ = false;
 };
 
 }  // namespace velmorant

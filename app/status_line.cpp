@@ -38,15 +38,25 @@ void TformVelmorantEditor::ReportExported(std::size_t count, const std::string& 
 }
 
 void TformVelmorantEditor::UpdateBudget() {
-  state_.Budget = ComputeBudget();
-  if (!state_.Budget) {
+  state_.BudgetOutOfDate = true;
+  if (unattended_) return;
+  const std::optional<BlockBudget>& budget = Budget();
+  if (!budget) {
     StatusBar1->SetRight("Block: no script", false);
     return;
   }
-  const BlockBudget& b = *state_.Budget;
+  const BlockBudget& b = *budget;
   std::string text = "Block: " + WithThousands(b.block_bytes) + " / " + WithThousands(b.slot) + " bytes";
   if (!b.Fits()) text += ", " + WithThousands(b.block_bytes - b.slot) + " over";
   StatusBar1->SetRight(text, !b.Fits());
+}
+
+const std::optional<BlockBudget>& TformVelmorantEditor::Budget() {
+  if (state_.BudgetOutOfDate) {
+    state_.Budget = ComputeBudget();
+    state_.BudgetOutOfDate = false;
+  }
+  return state_.Budget;
 }
 
 }  // namespace velmorant

@@ -21,27 +21,23 @@ void TformVelmorantEditor::mnuScriptCompileClick() {
   BuildCompiledBlock(compress);
 }
 
-TformVelmorantEditor::BuiltBlock TformVelmorantEditor::BuildBlockOf(const Bytes& script, bool compress) {
-  const Bytes deflated = compress ? Deflate(script) : Bytes();
-  const Bytes& payload = compress ? deflated : script;
-  return {BuildGuiBlock(payload), kGuiHeaderSize + payload.size()};
+std::size_t TformVelmorantEditor::BlockLengthOf(const Bytes& script, bool compress) {
+  return kGuiHeaderSize + (compress ? DeflatedSize(script) : script.size());
 }
 
 void TformVelmorantEditor::BuildCompiledBlock(bool compress) {
-  state_.CompiledBlock = BuildBlockOf(state_.CompiledScript, compress).block;
+  const Bytes& script = state_.CompiledScript;
+  state_.CompiledBlock = BuildGuiBlock(compress ? Deflate(script) : script);
   mnuScriptInsert->SetEnabled(true);
   mnuCreateGUIfile->SetEnabled(true);
 }
 
-// Compile's own code on a copy of the graphics: assembling a script brings
-// each graphic's coded size up to date, which the window shows, and only a
-// compile may do that.
+// Compile's own assembler, in the form that leaves each graphic's coded size
+// as it is: the window shows that size, and only a compile may change it.
 std::optional<BlockBudget> TformVelmorantEditor::ComputeBudget() {
   if (state_.Script.empty()) return std::nullopt;
-  TTGFX graphics = state_.Graphics;
-  const Bytes script =
-      velmorant::AssembleScript(graphics, state_.GraphicCount, state_.PaletteEntries, state_.Script);
-  return BlockBudget{BuildBlockOf(script, state_.WasCompressed).length, kGuiSlotSize};
+  const Bytes script = AssembleScriptOf(state_.Graphics, state_.GraphicCount, state_.PaletteEntries, state_.Script);
+  return BlockBudget{BlockLengthOf(script, state_.WasCompressed), kGuiSlotSize};
 }
 
 void TformVelmorantEditor::mnuScriptInsertClick() {

@@ -134,4 +134,24 @@ Bytes Deflate(const Bytes& data) {
   return out;
 }
 
+std::size_t DeflatedSize(const Bytes& data) {
+  Deflater deflater;
+  z_stream& zs = deflater.zs;
+  if (data.size() > kMaxPart) throw ZlibError("The script is too large to compress.");
+  // The stream passes through one small buffer that is written over: only
+  // its length is kept.
+  std::uint8_t scratch[16 * 1024];
+  zs.next_in = const_cast<Bytef*>(data.data());
+  zs.avail_in = static_cast<uInt>(data.size());
+  std::size_t total = 0;
+  for (;;) {
+    zs.next_out = scratch;
+    zs.avail_out = sizeof scratch;
+    const int code = deflate(&zs, Z_FINISH);
+    total += sizeof scratch - zs.avail_out;
+    if (code == Z_STREAM_END) return total;
+    if (code != Z_OK) Fail(code);  // Z_OK: the buffer is full, go on
+  }
+}
+
 }  // namespace velmorant

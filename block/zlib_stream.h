@@ -24,5 +24,7 @@ Bytes Inflate(const Bytes& stream, std::size_t limit = kMaxInflatedSize);
 
 // Deflates at level 1 with zlib's default window and memory level.
 Bytes Deflate(const Bytes& data);
+// Deflate(data).size(), without keeping the stream.
+std::size_t DeflatedSize(const Bytes& data);
 
 }  // namespace velmorant

@@ -73,9 +73,6 @@ json PaletteOf(TformVelmorantEditor& window) {
 }
 
 json GraphicsOf(const EditorState& state) {
-  // Whether each graphic decoded is not kept in the state: the parser's own
-  // reader tells it again, graphic for graphic.
-  const std::vector<ReadGraphic> read = ReadGraphics(state.Script);
   json list = json::array();
   for (std::uint32_t i = 0; i < state.GraphicCount && i < state.Graphics.size(); ++i) {
     const TGFX& g = state.Graphics[i];
@@ -85,7 +82,7 @@ json GraphicsOf(const EditorState& state) {
                     {"row_pad", g.RowPad},
                     {"pixel_size", g.PixelSize},
                     {"encoded_size", g.EncodedSize},
-                    {"decoded_ok", i < read.size() && read[i].DecodedOk()},
+                    {"decoded_ok", DecodesWhole(g)},
                     {"pixels_sha256", Sha256Hex(g.Pixels)}});
   }
   return list;
@@ -99,9 +96,10 @@ json TableOf(const Bytes& script) {
 
 // The window's own budget of the script it opened: the block its compile
 // would build, compressed as it would choose without asking.
-json BudgetOf(const EditorState& state) {
-  if (!state.Budget) return nullptr;
-  const BlockBudget& b = *state.Budget;
+json BudgetOf(TformVelmorantEditor& window) {
+  const std::optional<BlockBudget>& budget = window.Budget();
+  if (!budget) return nullptr;
+  const BlockBudget& b = *budget;
   return {{"block_bytes", b.block_bytes}, {"slot", b.slot}, {"fits", b.Fits()}};
 }
 
@@ -113,7 +111,7 @@ void AddScript(json& facts, const OpenedFile& file, HeadlessEditor& editor) {
   facts["palette"] = has_palette ? PaletteOf(window) : json(nullptr);
   facts["graphics"] = file.script_found ? GraphicsOf(state) : json::array();
   facts["table"] = file.script_found ? TableOf(state.Script) : json(nullptr);
-  facts["budget"] = file.script_found ? BudgetOf(state) : json(nullptr);
+  facts["budget"] = file.script_found ? BudgetOf(window) : json(nullptr);
 }
 
 std::string YesNo(bool value) { return value ? "yes" : "no"; }

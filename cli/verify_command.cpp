@@ -7,6 +7,7 @@
 #include "cli/headless_editor.h"
 #include "cli/describe.h"
 #include "script/chunks.h"
+#include "script/rle.h"
 
 namespace velmorant::cli {
 namespace {
@@ -78,14 +79,15 @@ Check ScriptCheck(const OpenedFile& file, HeadlessEditor& editor) {
 Check DecodeCheck(const OpenedFile& file, const EditorState& state) {
   if (!file.script_found || state.GraphicCount == 0) return {"graphics", Verdict::Skip, "no graphics"};
   std::string bad;
-  const std::vector<ReadGraphic> read = ReadGraphics(state.Script);
-  for (const ReadGraphic& r : read) {
-    if (r.DecodedOk()) continue;
-    bad += (bad.empty() ? "" : ", ") + Hex32(r.graphic.ID) + " gives " + std::to_string(r.decoded) + " of " +
-           std::to_string(r.graphic.PixelSize) + " bytes";
+  for (std::uint32_t i = 0; i < state.GraphicCount && i < state.Graphics.size(); ++i) {
+    const TGFX& g = state.Graphics[i];
+    if (DecodesWhole(g)) continue;
+    bad += (bad.empty() ? "" : ", ") + Hex32(g.ID) + " gives " +
+           std::to_string(RleDescribedLength(g.Encoded, g.EncodedSize)) + " of " + std::to_string(g.PixelSize) +
+           " bytes";
   }
   if (!bad.empty()) return {"graphics", Verdict::Fail, "do not decode: " + bad};
-  return {"graphics", Verdict::Pass, std::to_string(read.size()) + " decode to their pixel size"};
+  return {"graphics", Verdict::Pass, std::to_string(state.GraphicCount) + " decode to their pixel size"};
 }
 
 // What differs between the graphics and palette of two parses, or "".

@@ -70,9 +70,10 @@ struct EditorState {
   // TformVelmorantEditor::ScriptEdited), and undo and redo give it back the
   // number it had then. Equal numbers mean equal content.
   std::uint64_t EditRevision = 0;
-  // Of the script held now; none while no script is loaded. Computed after
-  // every open and every edit, see TformVelmorantEditor::UpdateBudget.
+  // Of the script held now; none while no script is loaded. Out of date
+  // after every open and every edit, see TformVelmorantEditor::Budget.
   std::optional<BlockBudget> Budget;
+  bool BudgetOutOfDate = false;
   std::uint64_t RevisionsIssued = 0;
   // The revision the last compile, or the open, picked up.
   std::uint64_t PickedUpRevision = 0;

@@ -137,21 +137,28 @@ ScriptContents ReadScript(const Bytes& script) {
   return contents;
 }
 
-Bytes WriteGraphicChunk(TGFX& g) {
-  const Bytes code = RleEncodeWindow(g.Pixels);
-  const auto m = static_cast<std::uint32_t>(code.size());
+std::uint32_t AppendGraphicChunk(const TGFX& g, Bytes& out) {
+  const std::size_t chunk = out.size();
+  out.resize(chunk + kGraphicHeader);
+  RleEncodeWindowTo(g.Pixels, out);
+  const auto m = static_cast<std::uint32_t>(out.size() - chunk - kGraphicHeader);
   const std::uint32_t fill = (4 - m % 4) % 4;
-  g.EncodedSize = m + fill;
-  Bytes chunk = TagBytes(kXfgTag);
-  chunk.reserve(kGraphicHeader + m + fill);
-  Append(chunk, LE32Bytes(g.EncodedSize + kGraphicHeader));
-  Append(chunk, LE32Bytes(g.ID));
-  Append(chunk, LE32Bytes(g.PixelSize));
-  Append(chunk, LE32Bytes(m));
-  Append(chunk, LE16Bytes(g.Height));
-  Append(chunk, LE16Bytes(g.Width));
-  Append(chunk, code);
-  chunk.resize(chunk.size() + fill, 0);
+  out.resize(out.size() + fill, 0);
+  // The header last: its length fields count the code just written.
+  Bytes header = TagBytes(kXfgTag);
+  Append(header, LE32Bytes(m + fill + kGraphicHeader));
+  Append(header, LE32Bytes(g.ID));
+  Append(header, LE32Bytes(g.PixelSize));
+  Append(header, LE32Bytes(m));
+  Append(header, LE16Bytes(g.Height));
+  Append(header, LE16Bytes(g.Width));
+  std::copy(header.begin(), header.end(), out.begin() + static_cast<std::ptrdiff_t>(chunk));
+  return m + fill;
+}
+
+Bytes WriteGraphicChunk(TGFX& g) {
+  Bytes chunk;
+  g.EncodedSize = AppendGraphicChunk(g, chunk);
   return chunk;
 }
 
@@ -172,21 +179,45 @@ Bytes CopyTableChunk(const Bytes& script) {
   return Bytes(script.begin() + tag, script.begin() + tag + length);
 }
 
+namespace {
+
+// The assembler of both forms below; `coded(i, size)` hears each written
+// graphic's coded size.
+template <typename Coded>
+Bytes Assemble(const TTGFX& graphics, std::uint32_t count, const PaletteEntries& entries,
+               const Bytes& loaded_script, Coded coded) {
+  const std::size_t written = std::min<std::size_t>(count, graphics.size());
+  std::size_t pixels = 0;
+  for (std::size_t i = 0; i < written; ++i) pixels += graphics[i].Pixels.size();
+  Bytes script = TagBytes(kTmsTag);
+  // Room for codes a little longer than the pixels, the palette and a table.
+  script.reserve(pixels + pixels / 64 + kGraphicHeader * written + 4096);
+  Append(script, LE32Bytes(12));
+  Append(script, LE32Bytes(0));  // the script's whole length, known at the end
+  for (std::size_t i = 0; i < written; ++i) coded(i, AppendGraphicChunk(graphics[i], script));
+  Append(script, WritePaletteChunk(entries));
+  Append(script, CopyTableChunk(loaded_script));
+  Append(script, TagBytes(kDneTag));
+  const Bytes length = LE32Bytes(static_cast<std::uint32_t>(script.size()));
+  std::copy(length.begin(), length.end(), script.begin() + 8);
+  return script;
+}
+
+}  // namespace
+
+Bytes AssembleScriptOf(const TTGFX& graphics, std::uint32_t count, const PaletteEntries& entries,
+                       const Bytes& loaded_script) {
+  return Assemble(graphics, count, entries, loaded_script, [](std::size_t, std::uint32_t) {});
+}
+
 Bytes AssembleScript(TTGFX& graphics, std::uint32_t count, const PaletteEntries& entries,
                      const Bytes& loaded_script) {
-  Bytes body;
-  const std::size_t written = std::min<std::size_t>(count, graphics.size());
-  for (std::size_t i = 0; i < written; ++i) Append(body, WriteGraphicChunk(graphics[i]));
-  Append(body, WritePaletteChunk(entries));
-  Append(body, CopyTableChunk(loaded_script));
-  Append(body, TagBytes(kDneTag));
+  return Assemble(graphics, count, entries, loaded_script,
+                  [&](std::size_t i, std::uint32_t size) { graphics[i].EncodedSize = size; });
+}
 
-  Bytes script = TagBytes(kTmsTag);
-  script.reserve(12 + body.size());
-  Append(script, LE32Bytes(12));
-  Append(script, LE32Bytes(static_cast<std::uint32_t>(body.size() + 12)));
-  Append(script, body);
-  return script;
+bool DecodesWhole(const TGFX& g) {
+  return g.Encoded.size() == g.EncodedSize && RleDescribedLength(g.Encoded, g.EncodedSize) == g.PixelSize;
 }
 
 }  // namespace velmorant

@@ -76,15 +76,27 @@ std::optional<PaletteEntries> ReadPalette(const Bytes& script);
 GraphicsScan ScanGraphics(const Bytes& script);
 std::vector<ReadGraphic> ReadGraphics(const Bytes& script);
 
-// The XFG chunk of g, coded with RleEncodeWindow. Sets g.EncodedSize to the
-// code length plus the fill written after it.
+// The XFG chunk of g, coded with RleEncodeWindow, appended to `out`; returns
+// the code length plus the fill written after it, which compile stores as
+// g.EncodedSize.
+std::uint32_t AppendGraphicChunk(const TGFX& g, Bytes& out);
+// The same chunk on its own; sets g.EncodedSize.
 Bytes WriteGraphicChunk(TGFX& g);
 Bytes WritePaletteChunk(const PaletteEntries& entries);
 // The YTS chunk of `script` (12 + 32 N bytes, fewer when the script ends
 // first), or nothing when there is none.
 Bytes CopyTableChunk(const Bytes& script);
 // TMS header, the chunks of graphics[0 .. count-1], palette, table, DNE.
+// Sets each written graphic's EncodedSize, as compile does.
 Bytes AssembleScript(TTGFX& graphics, std::uint32_t count, const PaletteEntries& entries,
                      const Bytes& loaded_script);
+// The same script, leaving the graphics untouched: for a look at what
+// compile would build.
+Bytes AssembleScriptOf(const TTGFX& graphics, std::uint32_t count, const PaletteEntries& entries,
+                       const Bytes& loaded_script);
+
+// Whether g's code, as read, is whole and describes exactly PixelSize bytes:
+// ReadGraphic::DecodedOk without decoding again.
+bool DecodesWhole(const TGFX& g);
 
 }  // namespace velmorant

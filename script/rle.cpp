@@ -88,12 +88,12 @@ std::size_t EmitWindowUnit(Bytes& out, const std::uint8_t* w, std::size_t len) {
   return group - 1;
 }
 
-}  // namespace
-
-std::uint32_t RleDecode(const Bytes& code, std::uint32_t length, Bytes& pixels) {
+// Walks the units of the first `length` bytes of `code`, handing each to the
+// sink, and returns the number of bytes they describe.
+template <typename Sink>
+std::uint32_t WalkCode(const Bytes& code, std::uint32_t length, Sink& sink) {
   const std::size_t n = std::min<std::size_t>(length, code.size());
   const std::uint8_t* in = code.data();
-  PixelSink sink(pixels);
   std::size_t i = 0;
   std::uint64_t o = 0;  // a long code may describe more than 32 bits count
   while (i < n) {
@@ -114,6 +114,23 @@ std::uint32_t RleDecode(const Bytes& code, std::uint32_t length, Bytes& pixels) 
   // Saturating keeps a too long code from wrapping back onto a plausible count.
   return static_cast<std::uint32_t>(
       std::min<std::uint64_t>(o, std::numeric_limits<std::uint32_t>::max()));
+}
+
+struct CountingSink {
+  void Fill(std::uint64_t, std::size_t, std::uint8_t) {}
+  void Copy(std::uint64_t, const std::uint8_t*, std::size_t) {}
+};
+
+}  // namespace
+
+std::uint32_t RleDecode(const Bytes& code, std::uint32_t length, Bytes& pixels) {
+  PixelSink sink(pixels);
+  return WalkCode(code, length, sink);
+}
+
+std::uint32_t RleDescribedLength(const Bytes& code, std::uint32_t length) {
+  CountingSink sink;
+  return WalkCode(code, length, sink);
 }
 
 Bytes RleEncodePairs(const Bytes& pixels) {
@@ -141,15 +158,19 @@ Bytes RleEncodePairs(const Bytes& pixels) {
   return out;
 }
 
-Bytes RleEncodeWindow(const Bytes& pixels) {
+void RleEncodeWindowTo(const Bytes& pixels, Bytes& out) {
   constexpr std::size_t kWindow = 131;
   const std::size_t n = pixels.size();
-  Bytes out;
-  out.reserve(n + n / kMaxUnit + 2);
+  out.reserve(out.size() + n + n / kMaxUnit + 2);
   std::size_t p = 0;
   while (p < n) {
     p += EmitWindowUnit(out, pixels.data() + p, std::min(n - p, kWindow));
   }
+}
+
+Bytes RleEncodeWindow(const Bytes& pixels) {
+  Bytes out;
+  RleEncodeWindowTo(pixels, out);
   return out;
 }
 

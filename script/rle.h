@@ -14,6 +14,9 @@ namespace velmorant {
 // their value. A unit cut short by the end of the code counts what it
 // describes, so the count still tells a damaged code from a good one.
 std::uint32_t RleDecode(const Bytes& code, std::uint32_t length, Bytes& pixels);
+// What RleDecode would return, without decoding: a check of a code that
+// needs no pixels.
+std::uint32_t RleDescribedLength(const Bytes& code, std::uint32_t length);
 
 // Encoder of imported pictures: repeats of 2..127, literals of 2..127, a
 // lone last byte as 81 x; zero fill up to a multiple of 4 (4 when empty).
@@ -22,5 +25,7 @@ Bytes RleEncodePairs(const Bytes& pixels);
 // Encoder of assembled scripts: repeats of 4..127 found in a 131-byte
 // window, literals of 1..127, a lone last byte as 01 x; no fill.
 Bytes RleEncodeWindow(const Bytes& pixels);
+// The same code, appended to `out`.
+void RleEncodeWindowTo(const Bytes& pixels, Bytes& out);
 
 }  // namespace velmorant

@@ -16,16 +16,6 @@ Bitmap::Bitmap(int width, int height, Colour fill)
       height_(NotNegative(height)),
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill) {}
 
-Colour Bitmap::Pixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return kBlack;
-  return pixels_[static_cast<std::size_t>(y) * width_ + x];
-}
-
-void Bitmap::SetPixel(int x, int y, Colour c) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  pixels_[static_cast<std::size_t>(y) * width_ + x] = c;
-}
-
 void Bitmap::FillRect(int left, int top, int right, int bottom, Colour c) {
   left = std::max(left, 0);
   top = std::max(top, 0);

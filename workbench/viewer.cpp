@@ -66,14 +66,18 @@ void DrawVisible(const TGFX& g, const std::array<std::uint32_t, 256>& palette, i
   const std::int64_t last_row = std::min<std::int64_t>(g.Height, std::int64_t{view.Height()} - top);
   const std::int64_t first_column = std::max<std::int64_t>(0, -std::int64_t{left});
   const std::int64_t last_column = std::min<std::int64_t>(g.Width, std::int64_t{view.Width()} - left);
+  if (first_column >= last_column) return;
   const std::size_t row_length = std::size_t{g.Width} + g.RowPad;
+  const std::size_t columns = static_cast<std::size_t>(last_column - first_column);
   for (std::int64_t r = first_row; r < last_row; ++r) {
-    const std::size_t row = static_cast<std::size_t>(r) * row_length;
-    for (std::int64_t c = first_column; c < last_column; ++c) {
-      const std::size_t at = row + static_cast<std::size_t>(c);
-      if (at >= g.Pixels.size()) return;
-      const std::uint8_t v = g.Pixels[at];
-      if (v != hidden) view.SetPixel(static_cast<int>(c + left), static_cast<int>(r + top), palette[v]);
+    const std::size_t from = static_cast<std::size_t>(r) * row_length + static_cast<std::size_t>(first_column);
+    if (from >= g.Pixels.size()) return;
+    // A short pixel array ends the drawing inside this row.
+    const std::size_t count = std::min(columns, g.Pixels.size() - from);
+    const std::uint8_t* pixel = g.Pixels.data() + from;
+    ui::Colour* out = view.Row(static_cast<int>(r + top)).data() + (first_column + left);
+    for (std::size_t c = 0; c < count; ++c) {
+      if (pixel[c] != hidden) out[c] = palette[pixel[c]];
     }
   }
 }

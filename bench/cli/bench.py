@@ -17,6 +17,7 @@ machine. Peak memory is the largest resident set of the command (GNU time).
 3. One file: `info FILE` against `--version`.
 """
 import argparse
+import json
 import os
 import statistics
 import subprocess
@@ -56,6 +57,24 @@ def measure(commands, rounds):
                    peak_kib(commands[name])) for name, runs in results.items()}
 
 
+def without_display(facts):
+    """The facts without the display colours, which the script computes in
+    double precision and the tool in 80 bits: they may differ in the last bit."""
+    if facts.get("palette"):
+        facts = dict(facts, palette={k: v for k, v in facts["palette"].items() if k != "display"})
+    return facts
+
+
+def check_same_work(cli, python, samples):
+    """Both sides of comparison 2 must give the same facts, or the ratio
+    compares different work."""
+    ours = subprocess.run([cli, "info", "--json"] + samples, capture_output=True, text=True).stdout
+    theirs = subprocess.run(python + ["--info"] + samples, capture_output=True, text=True).stdout
+    for a, b in zip(ours.splitlines(), theirs.splitlines(), strict=True):
+        if without_display(json.loads(a)) != without_display(json.loads(b)):
+            sys.exit("info --json and the Python script disagree on " + json.loads(a)["file"])
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("cli")
@@ -81,6 +100,7 @@ def main():
         "verify, 100 files": [cli, "verify"] + samples,
         "python --verify, 100 files": python + ["--verify"] + samples,
     }
+    check_same_work(cli, python, samples)
     load = os.getloadavg()
     m = measure(commands, args.rounds)
 

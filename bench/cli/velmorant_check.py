@@ -5,15 +5,16 @@ plainly in Python with zlib and struct, for a folder of files (or files).
 For each file it finds the GUI block or the script, reads the header, checks
 the CRC-32/MPEG-2 and the size field, inflates the payload, reads the palette
 (and its display colours), every graphic (run-length decoded, SHA-256 of the
-pixels) and the table, then assembles the script again and parses it once
-more. It prints one JSON line and the checks per file. The display colours
+pixels) and the table, and the block budget (the script assembled again and
+deflated as compile would); for the checks it parses the assembled script
+once more. It prints one JSON line and the checks per file. The display colours
 are computed in double precision: close to, not always equal to, the tool's.
 
     velmorant_check.py [--info | --verify] FOLDER_OR_FILE...
 
 --info does only the work of `info --json` (no round trip, no checks
 printed), --verify only that of `verify` (no hashes, no palette statistics,
-no JSON printed); without either it does both.
+no budget, no JSON printed); without either it does both.
 """
 import hashlib
 import json
@@ -23,6 +24,7 @@ import sys
 import zlib
 
 SIGNATURE = b"\x0e\xf1\x01\x00"
+SLOT = 65536
 TMS, XFG, TLP, YTS, DNE = b"\x01TMS", b"\x01XFG", b"\x01TLP", b"\x01YTS", b"\x01DNE"
 
 
@@ -190,6 +192,14 @@ def assemble(graphics, entries, script):
     return TMS + struct.pack("<II", 12, len(body) + 12) + bytes(body)
 
 
+def budget_of(graphics, entries, script, compressed):
+    """The block compile would build: the script assembled again, deflated at
+    level 1 when the opened block was compressed, after the 128-byte header."""
+    again = assemble(graphics, entries, script)
+    block = 128 + (len(zlib.compress(again, 1)) if compressed else len(again))
+    return {"block_bytes": block, "slot": SLOT, "fits": block <= SLOT}
+
+
 def same_contents(graphics, entries, again_graphics, again_entries):
     keys = ("id", "width", "height", "row_pad", "pixel_size", "pixels")
     if len(graphics) != len(again_graphics) or entries != again_entries:
@@ -200,7 +210,8 @@ def same_contents(graphics, entries, again_graphics, again_entries):
 def check_file(path, info=True, verify=True):
     data = open(path, "rb").read()
     facts = {"file": path, "kind": "none", "block_offset": None, "header": None, "compressed": False,
-             "crc": None, "script_size": None, "palette": None, "graphics": [], "table": None}
+             "crc": None, "script_size": None, "palette": None, "graphics": [], "table": None,
+             "budget": None}
     checks = []
     script = None
     at = data.find(SIGNATURE)
@@ -239,6 +250,9 @@ def check_file(path, info=True, verify=True):
                                  for g in graphics]
         table = table_chunk(script)
         facts["table"] = {"entries": le16(table, 6)} if table else None
+        if info:
+            # Without a palette the editor reads no graphics and keeps zero entries.
+            facts["budget"] = budget_of(graphics, entries or [0] * 256, script, facts["compressed"])
         checks.append(("graphics", all(g["decoded_ok"] for g in graphics)))
         if entries is not None and graphics and verify:
             again = assemble(graphics, entries, script)

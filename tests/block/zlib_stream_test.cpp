@@ -70,6 +70,8 @@ std::vector<Bytes> Samples() {
 TEST(Deflate, GivesTheBytesOfCompress2AtTheFastestLevel) {
   for (const Bytes& data : Samples()) {
     EXPECT_EQ(Deflate(data), Compress2Fastest(data)) << data.size() << " bytes";
+    // The 1 MiB of zeros passes many times through DeflatedSize's small buffer.
+    EXPECT_EQ(DeflatedSize(data), Compress2Fastest(data).size()) << data.size() << " bytes";
   }
 }
 

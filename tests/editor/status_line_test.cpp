@@ -197,8 +197,19 @@ class BudgetTest : public StatusLineTest, public ::testing::WithParamInterface<B
     } else {
       OpenBytes("fw.bin", MakeFirmware(c.script(), c.opened == Opened::CompressedBlock));
     }
-    ASSERT_TRUE(state.Budget.has_value()) << ::testing::PrintToString(TakeMessages());
     ASSERT_TRUE(form.mnuScriptCompile->Reachable()) << ::testing::PrintToString(TakeMessages());
+  }
+  // An edit that changes the block: the first graphic replaced by a larger
+  // picture.
+  void ReplaceFirstGraphic() {
+    std::vector<std::vector<ui::Colour>> rows(40, std::vector<ui::Colour>(30));
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 30; ++x) rows[y][x] = ui::Rgb((x * 7 + y * 13) % 256, (x * 7 + y * 13) % 256, (x * 7 + y * 13) % 256);
+    LoadPicture(WritePicture("p.bmp", MakePicture(rows)));
+    backend.Select(*form.ListGraphics, 0);
+    backend.QueueAnswer(ui::MsgAnswer::Yes);  // another size: go on
+    backend.Click(*form.cmdGFXReplace);
+    ASSERT_EQ(state.Graphics[0].Width, 30);
   }
   // Compile as a user would, answering its question with No (a plain block
   // or a bare script stays plain): the length of the block it builds.
@@ -213,23 +224,34 @@ class BudgetTest : public StatusLineTest, public ::testing::WithParamInterface<B
 
 TEST_P(BudgetTest, IsTheLengthOfTheBlockCompileBuildsBeforeAndAfterAnEdit) {
   ASSERT_NO_FATAL_FAILURE(OpenCase());
+  ASSERT_TRUE(state.Budget.has_value());
   EXPECT_EQ(state.Budget->slot, kGuiSlotSize);
   const std::size_t opened = state.Budget->block_bytes;
   EXPECT_EQ(CompiledLength(), opened);
   EXPECT_EQ(form.StatusBar1->RightText(), "Block: " + WithThousands(opened) + " / 65,536 bytes");
   EXPECT_FALSE(form.StatusBar1->RightAlert());
 
-  // Replacing the first graphic with a larger picture changes the block.
-  std::vector<std::vector<ui::Colour>> rows(40, std::vector<ui::Colour>(30));
-  for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 30; ++x) rows[y][x] = ui::Rgb((x * 7 + y * 13) % 256, (x * 7 + y * 13) % 256, (x * 7 + y * 13) % 256);
-  LoadPicture(WritePicture("p.bmp", MakePicture(rows)));
-  backend.Select(*form.ListGraphics, 0);
-  backend.QueueAnswer(ui::MsgAnswer::Yes);  // another size: go on
-  backend.Click(*form.cmdGFXReplace);
-  ASSERT_EQ(state.Graphics[0].Width, 30);
+  ASSERT_NO_FATAL_FAILURE(ReplaceFirstGraphic());
   EXPECT_NE(state.Budget->block_bytes, opened);
   EXPECT_EQ(CompiledLength(), state.Budget->block_bytes);
+}
+
+// The command-line tool's window: nobody reads its status line, so the
+// budget waits until asked for, and an edit makes it out of date again.
+TEST_P(BudgetTest, UnattendedIsComputedWhenAskedFor) {
+  form.SetUnattended(true);
+  const std::string shown = form.StatusBar1->RightText();
+  ASSERT_NO_FATAL_FAILURE(OpenCase());
+  EXPECT_FALSE(state.Budget.has_value());
+  EXPECT_EQ(form.StatusBar1->RightText(), shown);
+  ASSERT_TRUE(form.Budget().has_value());
+  const std::size_t opened = form.Budget()->block_bytes;
+  EXPECT_EQ(CompiledLength(), opened);
+
+  ASSERT_NO_FATAL_FAILURE(ReplaceFirstGraphic());
+  ASSERT_TRUE(form.Budget().has_value());
+  EXPECT_NE(form.Budget()->block_bytes, opened);
+  EXPECT_EQ(CompiledLength(), form.Budget()->block_bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -126,6 +126,7 @@ TEST(AssembleScriptTest, ReadingBackGivesTheSameGraphicsAndPalette) {
     const TGFX& out = read.graphics[i].graphic;
     const std::uint32_t m = static_cast<std::uint32_t>(RleEncodeWindow(in.Pixels).size());
     EXPECT_TRUE(read.graphics[i].DecodedOk());
+    EXPECT_TRUE(DecodesWhole(out));
     EXPECT_EQ(out.ID, in.ID);
     EXPECT_EQ(out.Width, in.Width);
     EXPECT_EQ(out.Height, in.Height);
@@ -139,6 +140,13 @@ TEST(AssembleScriptTest, ReadingBackGivesTheSameGraphicsAndPalette) {
   TTGFX again = graphics;
   EXPECT_EQ(AssembleScript(again, static_cast<std::uint32_t>(again.size()), palette, loaded),
             script);
+
+  // The look-only form gives the same script and leaves the coded sizes.
+  TTGFX looked_at = graphics;
+  for (TGFX& g : looked_at) g.EncodedSize = 7;
+  EXPECT_EQ(AssembleScriptOf(looked_at, static_cast<std::uint32_t>(looked_at.size()), palette, loaded),
+            script);
+  for (const TGFX& g : looked_at) EXPECT_EQ(g.EncodedSize, 7u);
 }
 
 TEST(AssembleScriptTest, NoGraphicsAndNoTable) {
@@ -300,6 +308,7 @@ TEST(ReadGraphicsTest, CodedBytesCutByTheEnd) {
   EXPECT_EQ(g.Pixels, (Bytes{7, 7, 7, 7, 0, 0, 0, 0}));  // ...but writes nothing
   EXPECT_EQ(g.RowPad, 1);
   EXPECT_FALSE(graphics[0].DecodedOk());  // although the count matches PixelSize
+  EXPECT_FALSE(DecodesWhole(g));
 
   // A literal cut short counts its whole length and copies what is there.
   RawGraphic literal = SmallGraphic(2);
@@ -336,6 +345,7 @@ TEST(ReadGraphicsTest, PixelSizeLargerThanTheCodeCanDescribe) {
     EXPECT_EQ(graphics[0].graphic.Pixels.size(), c.allocated);
     EXPECT_EQ(graphics[0].decoded, c.decoded);
     EXPECT_FALSE(graphics[0].DecodedOk());
+    EXPECT_FALSE(DecodesWhole(graphics[0].graphic));
   }
 }
 

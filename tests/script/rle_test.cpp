@@ -82,6 +82,7 @@ TEST(RleDecodeTest, Cases) {
     Bytes pixels(c.pixel_size, kUntouched);
     EXPECT_EQ(RleDecode(c.code, c.length, pixels), c.count);
     EXPECT_EQ(pixels, c.expected);
+    EXPECT_EQ(RleDescribedLength(c.code, c.length), c.count);
   }
 }
 

@@ -16,6 +16,17 @@ TEST(BitmapTest, AccessOutsideTheBitmapIsHarmless) {
   EXPECT_EQ(bitmap.Pixel(-1, 0), kBlack);
   EXPECT_EQ(bitmap.Pixel(0, 3), kBlack);
   EXPECT_TRUE(Bitmap(-5, 3).Empty());
+  EXPECT_TRUE(bitmap.Row(-1).empty());
+  EXPECT_TRUE(bitmap.Row(3).empty());
+}
+
+TEST(BitmapTest, RowIsThatRowLeftToRight) {
+  Bitmap bitmap(4, 3, kWhite);
+  const std::span<Colour> row = bitmap.Row(1);
+  ASSERT_EQ(row.size(), 4u);
+  row[3] = kRed;
+  EXPECT_EQ(bitmap.Pixel(3, 1), kRed);
+  EXPECT_EQ(std::count(bitmap.Data().begin(), bitmap.Data().end(), kRed), 1);
 }
 
 TEST(BitmapTest, FillRectIsClippedAndIgnoresEmptyRectangles) {
