@@ -208,8 +208,7 @@ void TformVelmorantEditor::FormCreate() {
       state_.Swatches[i] = &swatch;
     }
   }
-  ui::Bitmap& view = ImageGFX->Canvas();
-  view.FillRect(0, 0, view.Width(), view.Height(), ui::kBlack);
+  ImageGFX->Canvas();  // a new canvas is black
   SetStartCaption();
   UpdateBudget();
 }

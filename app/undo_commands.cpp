@@ -15,7 +15,7 @@ std::size_t SideBytes(const EditSide& side) {
   for (const std::string& hint : side.palette.hints) bytes += hint.capacity();
   for (const auto& [index, g] : side.graphics) bytes += GraphicBytes(g);
   if (side.import) {
-    bytes += GraphicBytes(side.import->graphic) + side.import->picture.bitmap.Data().capacity() * sizeof(ui::Colour);
+    bytes += GraphicBytes(side.import->graphic) + side.import->picture.bitmap.Data().size_bytes();
   }
   if (side.list) {
     for (const std::string& item : *side.list) bytes += sizeof item + item.capacity();

@@ -31,7 +31,7 @@ void FindBlock(const ui::InputFile& in, FirmwareFile& file) {
       return false;
     }
     if (!file.script_tag) file.script_tag = FindTag(data, size, kTmsTag) != kNotFound;
-    if (at == 0 && size < ui::InputFile::kPieceSize && file.script_tag && size <= kMaxInflatedSize)
+    if (at == 0 && size < in.PieceSize() && file.script_tag && size <= kMaxInflatedSize)
       file.whole.assign(data, data + size);
     return true;
   });

@@ -5,6 +5,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VELMORANT_AVX2_SCAN 1
+#endif
 
 namespace velmorant {
 
@@ -107,6 +111,62 @@ std::size_t ScanVector(const std::uint8_t* data, std::size_t size, const Tag& ta
 
 #endif
 
+#if defined(VELMORANT_AVX2_SCAN)
+
+// The same filter on 32 starts per comparison, for processors that have
+// AVX2: a firmware image's scan then costs about what reading it does.
+__attribute__((target("avx2"))) inline __m256i PairMatches32(const std::uint8_t* p, __m256i first,
+                                                             __m256i second) {
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+  return _mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, second));
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t MaskOf64(__m256i low, __m256i high) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+         (std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32);
+}
+
+__attribute__((target("avx2"))) std::size_t ScanAvx2(const std::uint8_t* data, std::size_t size,
+                                                     const Tag& tag) {
+  const std::uint32_t tag_word = Load32(tag.data());
+  const __m256i first = _mm256_set1_epi8(static_cast<char>(tag[0]));
+  const __m256i second = _mm256_set1_epi8(static_cast<char>(tag[1]));
+  std::size_t i = 0;
+  for (; i + 128 + 3 <= size; i += 128) {
+    const __m256i m0 = PairMatches32(data + i, first, second);
+    const __m256i m1 = PairMatches32(data + i + 32, first, second);
+    const __m256i m2 = PairMatches32(data + i + 64, first, second);
+    const __m256i m3 = PairMatches32(data + i + 96, first, second);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(m0, m1), _mm256_or_si256(m2, m3));
+    if (_mm256_testz_si256(any, any)) continue;
+    std::size_t found = VerifyCandidates(data, i, MaskOf64(m0, m1), tag_word);
+    if (found == kNotFound) found = VerifyCandidates(data, i + 64, MaskOf64(m2, m3), tag_word);
+    if (found != kNotFound) return found;
+  }
+  for (; i + 32 + 3 <= size; i += 32) {
+    const std::uint64_t mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(PairMatches32(data + i, first, second)));
+    const std::size_t found = VerifyCandidates(data, i, mask, tag_word);
+    if (found != kNotFound) return found;
+  }
+  return ScanScalar(data, i, size - 3, tag_word);
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+#endif
+
+std::size_t ScanPortable(const std::uint8_t* data, std::size_t size, const Tag& tag) {
+#if defined(__SSE2__)
+  return ScanVector(data, size, tag);
+#else
+  return ScanWithMemchr(data, size, tag);
+#endif
+}
+
 }  // namespace
 
 std::uint32_t ReadLE32(const Bytes& bytes, std::size_t offset) {
@@ -142,13 +202,16 @@ void Append(Bytes& to, std::string_view text) {
   to.insert(to.end(), begin, begin + text.size());
 }
 
-std::size_t FindTag(const std::uint8_t* data, std::size_t size, const Tag& tag) {
+std::size_t FindTagUsing(TagScan scan, const std::uint8_t* data, std::size_t size, const Tag& tag) {
   if (data == nullptr || size < 4) return kNotFound;
-#if defined(__SSE2__)
-  return ScanVector(data, size, tag);
-#else
-  return ScanWithMemchr(data, size, tag);
+#if defined(VELMORANT_AVX2_SCAN)
+  if (scan == TagScan::Fastest && HasAvx2()) return ScanAvx2(data, size, tag);
 #endif
+  return ScanPortable(data, size, tag);
+}
+
+std::size_t FindTag(const std::uint8_t* data, std::size_t size, const Tag& tag) {
+  return FindTagUsing(TagScan::Fastest, data, size, tag);
 }
 
 std::size_t FindTag(const Bytes& bytes, const Tag& tag, std::size_t from) {

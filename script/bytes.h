@@ -28,4 +28,9 @@ void Append(Bytes& to, std::string_view text);
 std::size_t FindTag(const std::uint8_t* data, std::size_t size, const Tag& tag);
 std::size_t FindTag(const Bytes& bytes, const Tag& tag, std::size_t from = 0);
 
+// The search FindTag makes on this processor, or the one for any x86-64
+// processor: the same answers, which the tests compare.
+enum class TagScan { Fastest, Portable };
+std::size_t FindTagUsing(TagScan scan, const std::uint8_t* data, std::size_t size, const Tag& tag);
+
 }  // namespace velmorant

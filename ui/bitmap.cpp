@@ -14,7 +14,10 @@ int NotNegative(int n) { return n < 0 ? 0 : n; }
 Bitmap::Bitmap(int width, int height, Colour fill)
     : width_(NotNegative(width)),
       height_(NotNegative(height)),
-      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill) {}
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {
+  static_assert(kBlack == 0, "the storage starts black");
+  if (fill != kBlack) std::fill(pixels_.begin(), pixels_.end(), fill);
+}
 
 void Bitmap::FillRect(int left, int top, int right, int bottom, Colour c) {
   left = std::max(left, 0);

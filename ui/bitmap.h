@@ -1,11 +1,39 @@
 #pragma once
 #include <cstddef>
+#include <cstdlib>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "ui/colour.h"
 
 namespace ui {
+
+// Storage that comes zeroed from calloc, whose value-initialisation writes
+// nothing: a large black canvas then costs memory only where something is
+// drawn. Only for vectors that are never resized in place (resize would
+// leave old values, not zeros, in reused room).
+template <class T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <class U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    void* p = std::calloc(n, sizeof(T));
+    if (p == nullptr && n != 0) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) { std::free(p); }
+  template <class U>
+  void construct(U*) noexcept {}
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  bool operator==(const ZeroedAllocator&) const = default;
+};
 
 // A canvas of display colours. Reads and writes outside the bitmap are
 // harmless: a write is dropped, a read gives black.
@@ -38,7 +66,7 @@ class Bitmap {
   // new ones are `fill`.
   void Resize(int width, int height, Colour fill = kBlack);
 
-  const std::vector<Colour>& Data() const { return pixels_; }
+  std::span<const Colour> Data() const { return pixels_; }
   bool operator==(const Bitmap&) const = default;
 
  private:
@@ -48,7 +76,7 @@ class Bitmap {
 
   int width_ = 0;
   int height_ = 0;
-  std::vector<Colour> pixels_;
+  std::vector<Colour, ZeroedAllocator<Colour>> pixels_;
 };
 
 }  // namespace ui

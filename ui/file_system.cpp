@@ -225,12 +225,13 @@ Bytes InputFile::Read(std::uint64_t offset, std::size_t length) const {
 void InputFile::Scan(std::uint64_t offset, std::size_t overlap,
                      const std::function<bool(std::uint64_t, const std::uint8_t*, std::size_t)>& visit) const {
   // Not zero-filled: every byte handed on has been read into it.
-  const std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[kPieceSize]);
+  const std::size_t piece_size = PieceSize();
+  const std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[piece_size]);
   for (;;) {
-    const std::size_t got = FillAt(path_, fd_, piece.get(), kPieceSize, offset);
+    const std::size_t got = FillAt(path_, fd_, piece.get(), piece_size, offset);
     if (got == 0) return;
     if (offset + got > max_size_) TooBig(path_);
-    if (!visit(offset, piece.get(), got) || got < kPieceSize) return;
+    if (!visit(offset, piece.get(), got) || got < piece_size) return;
     offset += got - std::min(overlap, got - 1);
   }
 }

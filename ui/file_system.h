@@ -35,10 +35,17 @@ class InputFile {
   // Up to `length` bytes from `offset`; fewer where the file ends.
   Bytes Read(std::uint64_t offset, std::size_t length) const;
   // Hands the file from `offset` to its end to `visit` in pieces of at most
-  // kPieceSize bytes, each overlapping the one before by `overlap` bytes (so
+  // PieceSize() bytes, each overlapping the one before by `overlap` bytes (so
   // that a search sees what straddles two pieces), until `visit` returns
   // false. A file that grows past the maximum size while read is refused.
+  //
+  // A file of up to kLargeFileSize bytes goes in kPieceSize pieces, a larger
+  // one in kLargePieceSize pieces: each fresh page of the buffer costs a
+  // fault, each piece a system call, and a large image has many pieces.
   static constexpr std::size_t kPieceSize = 64 << 10;
+  static constexpr std::size_t kLargePieceSize = 256 << 10;
+  static constexpr std::uint64_t kLargeFileSize = 8 << 20;
+  std::size_t PieceSize() const { return size_ > kLargeFileSize ? kLargePieceSize : kPieceSize; }
   void Scan(std::uint64_t offset, std::size_t overlap,
             const std::function<bool(std::uint64_t at, const std::uint8_t* data, std::size_t size)>& visit) const;
 

@@ -87,7 +87,7 @@ void TformVelmorantEditor::MergePictureColours() {
   std::unordered_map<ui::Colour, int> slots;
   for (const ui::Colour c : state_.DisplayPalette) ++slots[c];
   bool full = false;
-  const std::vector<ui::Colour>& pixels = bitmap.Data();
+  const std::span<const ui::Colour> pixels = bitmap.Data();
   for (std::size_t i = 0; i < pixels.size(); ++i) {
     const ui::Colour c = pixels[i];
     if (IsTransparentPixel(picture, i) || slots[c] > 0) continue;
@@ -117,7 +117,7 @@ std::size_t TformVelmorantEditor::MissingPictureColours() const {
   const ui::Picture& picture = imgImport->GetPicture();
   std::unordered_set<ui::Colour> palette(state_.DisplayPalette.begin(), state_.DisplayPalette.end());
   std::unordered_set<ui::Colour> missing;
-  const std::vector<ui::Colour>& pixels = picture.bitmap.Data();
+  const std::span<const ui::Colour> pixels = picture.bitmap.Data();
   for (std::size_t i = 0; i < pixels.size(); ++i)
     if (!IsTransparentPixel(picture, i) && !palette.count(pixels[i])) missing.insert(pixels[i]);
   return missing.size();

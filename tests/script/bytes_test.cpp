@@ -62,35 +62,50 @@ TEST(ByteFields, AppendBytesAndText) {
   EXPECT_EQ(b, (Bytes{0x01, 0x02, 0x03, 'D', 'N', 'E'}));
 }
 
+// Each case runs on both searches: the one FindTag makes on this processor
+// and the portable one.
+class FindTagTest : public ::testing::TestWithParam<TagScan> {
+ protected:
+  std::size_t Find(const std::uint8_t* data, std::size_t size) const {
+    return FindTagUsing(GetParam(), data, size, kTag);
+  }
+  std::size_t Find(const Bytes& bytes, std::size_t from = 0) const {
+    if (from >= bytes.size()) return kNotFound;
+    const std::size_t found = Find(bytes.data() + from, bytes.size() - from);
+    return found == kNotFound ? kNotFound : from + found;
+  }
+};
+
 // Every buffer is its own allocation ending exactly at its last byte, so a
 // read past the end is caught by the address sanitizer; the start offset
-// inside the allocation varies the alignment.
-TEST(FindTagTest, TagAtEveryOffsetAndAlignment) {
+// inside the allocation varies the alignment. The sizes pass the widest
+// step of the search (128 starts) and its tails.
+TEST_P(FindTagTest, TagAtEveryOffsetAndAlignment) {
   for (std::size_t lead = 0; lead < 16; ++lead) {
-    for (std::size_t size = 0; size <= 40; ++size) {
+    for (std::size_t size = 0; size <= 170; ++size) {
       for (std::size_t at = 0; at + 4 <= size; ++at) {
         Bytes buffer(lead + size, 0x01);  // the tag's first byte everywhere
         std::memcpy(buffer.data() + lead + at, kTag.data(), 4);
         SCOPED_TRACE(testing::Message() << "lead " << lead << " size " << size << " at " << at);
-        ASSERT_EQ(FindTag(buffer.data() + lead, size, kTag), at);
+        ASSERT_EQ(Find(buffer.data() + lead, size), at);
       }
       Bytes empty(lead + size, 0x01);
-      ASSERT_EQ(FindTag(empty.data() + lead, size, kTag), kNotFound);
+      ASSERT_EQ(Find(empty.data() + lead, size), kNotFound);
     }
   }
 }
 
-TEST(FindTagTest, TagCutByTheEndIsNotFound) {
-  for (std::size_t size = 0; size <= 200; ++size) {
+TEST_P(FindTagTest, TagCutByTheEndIsNotFound) {
+  for (std::size_t size = 0; size <= 300; ++size) {
     for (std::size_t kept = 1; kept <= 3 && kept <= size; ++kept) {
       Bytes buffer(size, 0x58);
       std::memcpy(buffer.data() + size - kept, kTag.data(), kept);
-      ASSERT_EQ(FindTag(buffer, kTag), kNotFound) << size << " " << kept;
+      ASSERT_EQ(Find(buffer), kNotFound) << size << " " << kept;
     }
   }
 }
 
-TEST(FindTagTest, FirstOccurrenceAmongNearMisses) {
+TEST_P(FindTagTest, FirstOccurrenceAmongNearMisses) {
   // Many starts that pass the two-byte filter but fail later, so candidate
   // checking and the hand-over to the tail are exercised at every length.
   std::mt19937 rng(1);
@@ -102,20 +117,25 @@ TEST(FindTagTest, FirstOccurrenceAmongNearMisses) {
     const std::size_t from = size == 0 ? 0 : rng() % (size + 2);
     const std::size_t expected =
         from >= size ? kNotFound : NaiveFind(buffer.data() + from, size - from, kTag);
-    ASSERT_EQ(FindTag(buffer, kTag, from), expected == kNotFound ? kNotFound : from + expected)
+    ASSERT_EQ(Find(buffer, from), expected == kNotFound ? kNotFound : from + expected)
         << "round " << round;
   }
 }
 
-TEST(FindTagTest, LargeBufferWithTagAtTheVeryEnd) {
+TEST_P(FindTagTest, LargeBufferWithTagAtTheVeryEnd) {
   Bytes buffer(1 << 20, 0x01);
   for (std::size_t i = 1; i < buffer.size(); i += 2) buffer[i] = 'X';  // 01 58 01 58 ...
   std::memcpy(buffer.data() + buffer.size() - 4, kTag.data(), 4);
-  EXPECT_EQ(FindTag(buffer, kTag), buffer.size() - 4);
-  EXPECT_EQ(FindTag(buffer, kTag, buffer.size() - 4), buffer.size() - 4);
-  EXPECT_EQ(FindTag(buffer, kTag, buffer.size() - 3), kNotFound);
-  EXPECT_EQ(FindTag(nullptr, 0, kTag), kNotFound);
+  EXPECT_EQ(Find(buffer), buffer.size() - 4);
+  EXPECT_EQ(Find(buffer, buffer.size() - 4), buffer.size() - 4);
+  EXPECT_EQ(Find(buffer, buffer.size() - 3), kNotFound);
+  EXPECT_EQ(Find(nullptr, 0), kNotFound);
 }
+
+INSTANTIATE_TEST_SUITE_P(Searches, FindTagTest, ::testing::Values(TagScan::Fastest, TagScan::Portable),
+                         [](const auto& info) {
+                           return std::string(info.param == TagScan::Fastest ? "Fastest" : "Portable");
+                         });
 
 }  // namespace
 }  // namespace velmorant

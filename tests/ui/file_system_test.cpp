@@ -125,32 +125,45 @@ TEST(WriteWholeFileTest, AFolderInTheWayIsReportedAndKept) {
   EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"Picture"}));
 }
 
+// A small file goes in small pieces, an image past kLargeFileSize in large
+// ones.
 TEST(InputFileTest, ReadsRangesAndScansInOverlappingPieces) {
-  TempFolder dir;
-  const std::size_t piece = InputFile::kPieceSize;
-  const Bytes bytes = Pattern(2 * piece + 100);
-  WriteWholeFile(dir / "image.bin", bytes);
-  const InputFile file(dir / "image.bin");
-  EXPECT_EQ(file.Size(), bytes.size());
-  EXPECT_EQ(file.Read(piece - 2, 5), Bytes(bytes.begin() + piece - 2, bytes.begin() + piece + 3));
-  EXPECT_EQ(file.Read(bytes.size() - 3, 10), Bytes(bytes.end() - 3, bytes.end()));  // clipped
-  EXPECT_TRUE(file.Read(bytes.size() + 5, 10).empty());
+  struct Case {
+    std::size_t file_size;
+    std::size_t piece;
+  };
+  const Case cases[] = {{2 * InputFile::kPieceSize + 100, InputFile::kPieceSize},
+                        {InputFile::kLargeFileSize + 100, InputFile::kLargePieceSize}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file_size);
+    TempFolder dir;
+    const std::size_t piece = c.piece;
+    const Bytes bytes = Pattern(c.file_size);
+    WriteWholeFile(dir / "image.bin", bytes);
+    const InputFile file(dir / "image.bin");
+    EXPECT_EQ(file.Size(), bytes.size());
+    EXPECT_EQ(file.PieceSize(), piece);
+    EXPECT_EQ(file.Read(piece - 2, 5), Bytes(bytes.begin() + piece - 2, bytes.begin() + piece + 3));
+    EXPECT_EQ(file.Read(bytes.size() - 3, 10), Bytes(bytes.end() - 3, bytes.end()));  // clipped
+    EXPECT_TRUE(file.Read(bytes.size() + 5, 10).empty());
 
-  // Each piece starts `overlap` bytes before the end of the one before, and
-  // together they give the file from the offset on.
-  Bytes joined;
-  std::vector<std::uint64_t> starts;
-  file.Scan(10, 3, [&](std::uint64_t at, const std::uint8_t* data, std::size_t size) {
-    starts.push_back(at);
-    joined.insert(joined.end(), data + (starts.size() == 1 ? 0 : 3), data + size);
-    return true;
-  });
-  EXPECT_EQ(starts, (std::vector<std::uint64_t>{10, 10 + piece - 3, 10 + 2 * piece - 6}));
-  EXPECT_EQ(joined, Bytes(bytes.begin() + 10, bytes.end()));
+    // Each piece starts `overlap` bytes before the end of the one before,
+    // and together they give the file from the offset on.
+    Bytes joined;
+    std::vector<std::uint64_t> starts;
+    file.Scan(10, 3, [&](std::uint64_t at, const std::uint8_t* data, std::size_t size) {
+      EXPECT_EQ(at, 10 + starts.size() * (piece - 3));
+      starts.push_back(at);
+      joined.insert(joined.end(), data + (starts.size() == 1 ? 0 : 3), data + size);
+      return true;
+    });
+    EXPECT_GE(starts.size(), 3u);
+    EXPECT_EQ(joined, Bytes(bytes.begin() + 10, bytes.end()));
 
-  int pieces = 0;
-  file.Scan(0, 0, [&](std::uint64_t, const std::uint8_t*, std::size_t) { return ++pieces < 2; });
-  EXPECT_EQ(pieces, 2);  // stopped when asked
+    int pieces = 0;
+    file.Scan(0, 0, [&](std::uint64_t, const std::uint8_t*, std::size_t) { return ++pieces < 2; });
+    EXPECT_EQ(pieces, 2);  // stopped when asked
+  }
 }
 
 TEST(InputFileTest, RefusesWhatReadWholeFileRefuses) {
