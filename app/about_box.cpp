@@ -36,10 +36,7 @@ TformAboutBox::TformAboutBox(const EditorState& state) : state_(state), form_("f
   ProgramIcon->SetBounds({32, 24, 32, 32});
   ProgramIcon->Stretch = true;
   ProgramIcon->Transparent = true;
-  // Drawn once: every about box of the process shows the same logos.
-  static const ui::Bitmap kIcon = PaletteLogo(32, 32, 8);
-  static const ui::Bitmap kLogo = PaletteLogo(145, 81, 9);
-  ProgramIcon->SetPicture({ui::PictureKind::Bitmap, kIcon});
+
   ProductName = &Panel1->Add<ui::Label>("ProductName");
   ProductName->SetBounds({128, 16, 93, 13});
   ProductName->SetBold(true);
@@ -57,7 +54,6 @@ TformAboutBox::TformAboutBox(const EditorState& state) : state_(state), form_("f
   Image1->Transparent = true;
   Image1->SetShowHint(true);
   Image1->SetHint("Velmorant Editor");
-  Image1->SetPicture({ui::PictureKind::Bitmap, kLogo});
   OKButton = &form_.Add<ui::Button>("OKButton");
   OKButton->SetBounds({127, 204, 75, 25});
   OKButton->SetCaption("نعم");
@@ -66,6 +62,18 @@ TformAboutBox::TformAboutBox(const EditorState& state) : state_(state), form_("f
   form_.OnShow = [this] { FormShow(); };
 }
 
-void TformAboutBox::FormShow() { Version->SetCaption("Version " + state_.VersionText); }
+void TformAboutBox::FormShow() {
+  Version->SetCaption("Version " + state_.VersionText);
+  DrawLogos();
+}
+
+// On the first show: a window whose about box never shows (the
+// command-line tool's) does not draw them. An icon the program set stays.
+void TformAboutBox::DrawLogos() {
+  if (ProgramIcon->GetPicture().kind == ui::PictureKind::None)
+    ProgramIcon->SetPicture({ui::PictureKind::Bitmap, PaletteLogo(32, 32, 8)});
+  if (Image1->GetPicture().kind == ui::PictureKind::None)
+    Image1->SetPicture({ui::PictureKind::Bitmap, PaletteLogo(145, 81, 9)});
+}
 
 }  // namespace velmorant

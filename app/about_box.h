@@ -9,6 +9,7 @@ class TformAboutBox {
  public:
   explicit TformAboutBox(const EditorState& state);
   ui::Form& Form() { return form_; }
+  // Sets the version line; draws the logos the first time.
   void FormShow();
 
   ui::Panel* Panel1 = nullptr;
@@ -20,6 +21,8 @@ class TformAboutBox {
   ui::Button* OKButton = nullptr;
 
  private:
+  void DrawLogos();
+
   const EditorState& state_;
   ui::Form form_;
 };

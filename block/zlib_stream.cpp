@@ -13,7 +13,8 @@ namespace {
 constexpr std::size_t kMaxPart = std::numeric_limits<uInt>::max();
 constexpr int kFastest = 1;
 constexpr int kDefaultMemLevel = 8;
-constexpr std::size_t kFirstOutput = 64 * 1024;
+// Small: the guess is zero-filled, and each page of it written costs a fault.
+constexpr std::size_t kFirstOutput = 4 * 1024;
 
 [[noreturn]] void Fail(int code) { throw ZlibError(zError(code)); }
 

@@ -56,9 +56,14 @@ int Main(const std::vector<std::string>& args) {
 // megabyte or so, made and freed again for every file of a batch. Keeping
 // freed memory in the heap lets the next file reuse pages already mapped,
 // instead of faulting fresh ones in for each file.
+//
+// The heap grows by what is asked for and no more: calloc then knows which
+// memory is fresh from the system, hence already zero, and leaves it
+// untouched (a black canvas costs nothing where nothing is drawn).
 void KeepFreedMemory() {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest that glibc takes
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  mallopt(M_TOP_PAD, 0);
 }
 
 }  // namespace

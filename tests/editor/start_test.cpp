@@ -67,6 +67,24 @@ TEST(AboutBoxTest, ShowsTheProgramsOwnIcon) {
   EXPECT_EQ(about.ProgramIcon->GetPicture().kind, ui::PictureKind::Icon);
   EXPECT_EQ(about.ProgramIcon->GetPicture().bitmap, icon);
   EXPECT_TRUE(about.ProgramIcon->Transparent);
+
+  // The logo is drawn when the box first shows, beside the icon, which stays.
+  EXPECT_EQ(about.Image1->GetPicture().kind, ui::PictureKind::None);
+  backend.Choose(*form.mnuHelpAbout);
+  EXPECT_EQ(about.Image1->GetPicture().kind, ui::PictureKind::Bitmap);
+  EXPECT_EQ(about.Image1->GetPicture().bitmap.Width(), 145);
+  EXPECT_EQ(about.ProgramIcon->GetPicture().bitmap, icon);
+}
+
+TEST(AboutBoxTest, WithoutAProgramIconShowsItsOwnLogo) {
+  ui::HeadlessBackend backend;
+  ui::Application app{backend};
+  EditorState state;
+  TformAboutBox about{state};
+  TformVelmorantEditor form{app, state, about};
+  backend.Choose(*form.mnuHelpAbout);
+  EXPECT_EQ(about.ProgramIcon->GetPicture().kind, ui::PictureKind::Bitmap);
+  EXPECT_EQ(about.ProgramIcon->GetPicture().bitmap.Width(), 32);
 }
 
 TEST_F(StartTest, GraphicsTabShowsDarkGridBlackViewAndEmptyList) {
