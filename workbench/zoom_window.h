@@ -47,11 +47,13 @@ class TformZoom {
   const TGFX* Graphic() const;
 
   const EditorState& state_;
-  ui::Form form_;
   bool opened_ = false;
   int shown_ = -1;
   ZoomLook look_;
   std::optional<PixelSpot> hovered_;
+  // Last, so that it goes first: the window may still report the mouse
+  // while it is taken down.
+  ui::Form form_;
 };
 
 }  // namespace velmorant
