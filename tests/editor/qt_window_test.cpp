@@ -3,8 +3,6 @@
 // the build tree to look at.
 #include <gtest/gtest.h>
 
-#include "qt_test_environment.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -24,7 +22,7 @@
 #include <QTabWidget>
 #include <QWidget>
 
-#include "editor_fixture.h"
+#include "qt_editor_fixture.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/qt_widgets.h"
 
@@ -35,33 +33,14 @@
 namespace velmorant::testing {
 namespace {
 
-
-class QtWindowTest : public ::testing::Test {
+class QtWindowTest : public QtEditorTest {
  protected:
-  QtWindowTest() {
-    app.SetTitle(kApplicationTitle);
-    backend.message_hook = [this](ui::MsgKind, const std::string& text, ui::MsgButtons) {
-      messages.push_back(text);
-      return ui::MsgAnswer::Yes;
-    };
-    backend.error_box_hook = [this](const std::string&, const std::string& text) { messages.push_back(text); };
-    backend.Realize(form.Form());
-    backend.WindowOf(form.Form())->show();
-    QApplication::processEvents();
-  }
   std::string Screenshot(const std::string& name) {
     QDir().mkpath(VELMORANT_SCREENSHOT_DIR);
     const std::string path = std::string(VELMORANT_SCREENSHOT_DIR) + "/" + name;
     EXPECT_TRUE(backend.SaveScreenshot(form.Form(), path));
     return path;
   }
-
-  ui::QtBackend backend;
-  ui::Application app{backend};
-  EditorState state;
-  TformAboutBox about{state};
-  TformVelmorantEditor form{app, state, about};
-  std::vector<std::string> messages;
 };
 
 TEST_F(QtWindowTest, WidgetsStandWhereTheWindowPlacesThem) {
@@ -158,7 +137,6 @@ TEST_F(QtWindowTest, EveryCaptionFitsItsControlBeforeAndAfterAnOpen) {
   EXPECT_EQ(CutCaptions(backend, form.Form()), std::vector<std::string>{});
   EXPECT_EQ(CutCaptions(backend, about.Form()), std::vector<std::string>{});
 
-  TempFolder temp;
   PaletteEntries palette = GreyPalette();
   palette[0] = GreyEntry(0, 0);  // a transparent entry: "Transparence" shows
   temp.Write("demo_GUI.bin", MakeFirmware(MakeScript({MakeGraphic(0x12C, 120, 100, [](int, int) { return 5; })},
@@ -202,7 +180,6 @@ TEST(QtIconTest, IconBitmapKeepsTheIconsPixelsAndMarksItsClearOnes) {
 TEST_F(QtWindowTest, AnOpenedFirmwareShowsItsGraphicAndPalette) {
   const Bytes script = MakeScript({MakeGraphic(300, 60, 40, [](int x, int y) { return 16 + (x / 6 + y / 5) % 8; })},
                                   GreyPalette());
-  TempFolder temp;
   temp.Write("demo.bin", MakeFirmware(script, true));
   app.Dispatch([&] { form.OpenFile(temp / "demo.bin"); });
   QApplication::processEvents();
@@ -236,7 +213,6 @@ TEST_F(QtWindowTest, StatusLineRunsBelowTheClientAreaAndShowsTheBudget) {
   EXPECT_EQ(window->height(), line->geometry().bottom() + 1);
   EXPECT_EQ(line->RightLabel()->text().toStdString(), "Block: no script");
 
-  TempFolder temp;
   std::vector<std::uint8_t> noise(300 * 250);
   std::uint32_t seed = 1;
   for (auto& p : noise) p = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
@@ -259,7 +235,6 @@ TEST_F(QtWindowTest, StatusLineRunsBelowTheClientAreaAndShowsTheBudget) {
 // The window's own close (its button, the window manager, the exit item)
 // asks while edits are not compiled; No keeps it on the screen.
 TEST_F(QtWindowTest, ClosingWithUncompiledEditsAsksFirst) {
-  TempFolder temp;
   temp.Write("demo.bin", MakeFirmware(MakeScript({MakeGraphic(1, 4, 4, [](int x, int) { return x; })}, GreyPalette()),
                                       true));
   app.Dispatch([&] { form.OpenFile(temp / "demo.bin"); });

@@ -4,8 +4,6 @@
 // it goes to <build>/screenshots.
 #include <gtest/gtest.h>
 
-#include "qt_test_environment.h"
-
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
@@ -18,7 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "editor_fixture.h"
+#include "qt_editor_fixture.h"
 #include "ui/qt/qt_backend.h"
 #include "workbench/zoom.h"
 
@@ -32,19 +30,8 @@ namespace {
 QColor Q(ui::Colour c) { return QColor(ui::RedOf(c), ui::GreenOf(c), ui::BlueOf(c)); }
 QColor Grey(int v) { return QColor(v, v, v); }
 
-class QtZoomTest : public ::testing::Test {
+class QtZoomTest : public QtEditorTest {
  protected:
-  QtZoomTest() {
-    app.SetTitle(kApplicationTitle);
-    backend.message_hook = [this](ui::MsgKind, const std::string& text, ui::MsgButtons) {
-      messages.push_back(text);
-      return ui::MsgAnswer::Yes;
-    };
-    backend.error_box_hook = [this](const std::string&, const std::string& text) { messages.push_back(text); };
-    backend.Realize(form.Form());
-    backend.WindowOf(form.Form())->show();
-    QApplication::processEvents();
-  }
   ~QtZoomTest() override {
     if (QWidget* window = backend.WindowOf(form.Zoom().Form())) window->hide();
   }
@@ -76,14 +63,6 @@ class QtZoomTest : public ::testing::Test {
     emit box->activated(index);
     QApplication::processEvents();
   }
-
-  ui::QtBackend backend;
-  ui::Application app{backend};
-  EditorState state;
-  TformAboutBox about{state};
-  TformVelmorantEditor form{app, state, about};
-  TempFolder temp;
-  std::vector<std::string> messages;
 };
 
 TEST_F(QtZoomTest, ShortcutOpensAResizableWindowBesideTheMainOne) {

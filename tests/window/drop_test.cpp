@@ -9,8 +9,7 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "qt_test_environment.h"
-#include "tests/editor/editor_fixture.h"
+#include "tests/editor/qt_editor_fixture.h"
 #include "ui/qt/qt_backend.h"
 
 namespace velmorant::testing {
@@ -73,34 +72,14 @@ TEST(DropOnFormWithoutHandler, RefusesTheDrag) {
   EXPECT_FALSE(DragAndDrop(backend.WindowOf(form), {QUrl::fromLocalFile("/tmp/fw.bin")}));
 }
 
-// The real main window, with its message boxes and error box recorded.
-class DropOnEditorTest : public ::testing::Test {
+// The real main window.
+class DropOnEditorTest : public QtEditorTest {
  protected:
-  DropOnEditorTest() {
-    app.SetTitle(kApplicationTitle);
-    backend.message_hook = [this](ui::MsgKind, const std::string& text, ui::MsgButtons) {
-      messages.push_back(text);
-      return ui::MsgAnswer::Yes;
-    };
-    backend.error_box_hook = [this](const std::string&, const std::string& text) {
-      messages.push_back("error box: " + text);
-    };
-    backend.Realize(form.Form());
-    backend.WindowOf(form.Form())->show();
-  }
   bool Drop(const std::string& path) {
     const bool taken = DragAndDrop(backend.WindowOf(form.Form()), {QUrl::fromLocalFile(QString::fromStdString(path))});
     QApplication::processEvents();
     return taken;
   }
-
-  ui::QtBackend backend;
-  ui::Application app{backend};
-  EditorState state;
-  TformAboutBox about{state};
-  TformVelmorantEditor form{app, state, about};
-  TempFolder temp;
-  std::vector<std::string> messages;
 };
 
 TEST_F(DropOnEditorTest, ADroppedFirmwareOpensLikeTheOpenCommand) {
