@@ -12,7 +12,6 @@
 namespace velmorant::testing {
 namespace {
 
-constexpr ui::Colour kRed = 0x0000FF;
 const char* const kCompressQuestion = "Do you want to compress it?";
 
 std::uint32_t BE32At(const Bytes& b, std::size_t at) {

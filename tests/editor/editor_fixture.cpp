@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -54,6 +55,12 @@ TGFX MakeGraphic(std::uint32_t id, std::uint16_t width, std::uint16_t height,
 PaletteEntries GreyPalette() {
   PaletteEntries entries{};
   for (unsigned i = 0; i < 256; ++i) entries[i] = GreyEntry(i);
+  return entries;
+}
+
+PaletteEntries GreysUpTo(unsigned top) {
+  PaletteEntries entries{};
+  for (unsigned i = 0; i < 256; ++i) entries[i] = GreyEntry(std::min(i, top));
   return entries;
 }
 

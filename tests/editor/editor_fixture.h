@@ -40,6 +40,12 @@ class TempFolder {
   std::string path_;
 };
 
+// Pure red, green and blue (a colour keeps blue in its high byte).
+constexpr ui::Colour kRed = 0x0000FF;
+constexpr ui::Colour kGreen = 0x00FF00;
+constexpr ui::Colour kBlue = 0xFF0000;
+inline ui::Colour Grey(unsigned v) { return ui::Rgb(v, v, v); }
+
 // A graphic whose pixel (x, y) is pixel(x, y); pad bytes hold `pad`.
 TGFX MakeGraphic(std::uint32_t id, std::uint16_t width, std::uint16_t height,
                  const std::function<std::uint8_t(int x, int y)>& pixel, std::uint8_t pad = 0);
@@ -49,6 +55,10 @@ PaletteEntries GreyPalette();
 constexpr PaletteEntry GreyEntry(unsigned y, unsigned alpha = 0xFF) {
   return y | 0x80u << 8 | 0x80u << 16 | alpha << 24;
 }
+// Greys 0 to top - 1, then grey `top` in every entry from `top` on: the
+// first new colour of a picture goes to entry `top`, and the entries from
+// there share one colour.
+PaletteEntries GreysUpTo(unsigned top);
 // A script as the compile command writes it.
 Bytes MakeScript(TTGFX graphics, const PaletteEntries& palette, const Bytes& table = {});
 // A YTS table chunk with n rows.

@@ -9,9 +9,6 @@
 namespace velmorant::testing {
 namespace {
 
-constexpr ui::Colour kRed = 0x0000FF;
-ui::Colour Grey(unsigned v) { return ui::Rgb(v, v, v); }
-
 std::uint32_t LE(const Bytes& b, std::size_t at, int size) {
   std::uint32_t v = 0;
   for (int i = size - 1; i >= 0; --i) v = v << 8 | b[at + static_cast<std::size_t>(i)];

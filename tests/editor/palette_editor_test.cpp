@@ -13,8 +13,6 @@ constexpr ui::Colour kPureRed = 0x0000FF;
 constexpr std::uint32_t kRedEntry = 0xFFFF544C;  // Y 76, Cb 84, Cr 255, alpha kept
 const char* const kSharedQuestion = "Color Used in another graphics! Do you want to modify?";
 
-ui::Colour Grey(unsigned v) { return ui::Rgb(v, v, v); }
-
 // The graphic shown (5 x 2, pad bytes 30) uses 10, 11, 20 and 50; the second
 // graphic shares 20 and alone uses 40.
 //   row 0: 10 11 20 10 11 | 30 30 30

@@ -11,19 +11,6 @@
 namespace velmorant::testing {
 namespace {
 
-constexpr ui::Colour kRed = 0x0000FF;
-constexpr ui::Colour kGreen = 0x00FF00;
-constexpr ui::Colour kBlue = 0xFF0000;
-
-ui::Colour Grey(unsigned v) { return ui::Rgb(v, v, v); }
-
-// Greys 0..99, then grey 100 up to the end: the next new colour goes to 100.
-PaletteEntries RoomyPalette() {
-  PaletteEntries palette{};
-  for (unsigned i = 0; i < 256; ++i) palette[i] = GreyEntry(std::min(i, 100u));
-  return palette;
-}
-
 Bytes ScriptWith(const PaletteEntries& palette) {
   return MakeScript({MakeGraphic(0x11, 4, 3, [](int x, int y) { return 1 + x + y; }),
                      MakeGraphic(0x22, 2, 2, [](int, int) { return 101; })},
@@ -31,7 +18,7 @@ Bytes ScriptWith(const PaletteEntries& palette) {
 }
 
 TEST_F(EditorTest, NewColoursTakeSlotsInReadingOrderOnce) {
-  OpenBytes("m.GUI", ScriptWith(RoomyPalette()));
+  OpenBytes("m.GUI", ScriptWith(GreysUpTo(100)));
   ASSERT_EQ(state.PaletteTop, 100);
   const auto entries = state.PaletteEntries;
   const auto loaded = state.LoadedPalette;
@@ -68,7 +55,7 @@ TEST_F(EditorTest, NewColoursTakeSlotsInReadingOrderOnce) {
 }
 
 TEST_F(EditorTest, PictureOfKnownColoursLeavesThePaletteAlone) {
-  OpenBytes("k.GUI", ScriptWith(RoomyPalette()));
+  OpenBytes("k.GUI", ScriptWith(GreysUpTo(100)));
   const auto display = state.DisplayPalette;
   const auto entries = state.PaletteEntries;
   std::vector<std::string> hints;
@@ -130,7 +117,7 @@ TEST_F(EditorTest, NearestColourLeavesTransparentEntriesOut) {
 }
 
 TEST_F(EditorTest, ColourPushedOutOfItsSlotIsNewAgain) {
-  OpenBytes("q.GUI", ScriptWith(RoomyPalette()));
+  OpenBytes("q.GUI", ScriptWith(GreysUpTo(100)));
   const ui::Colour q = ui::Rgb(1, 2, 3);
   form.mnuChecksharedcolor->SetChecked(false);
   backend.Select(*form.ListGraphics, 1);
@@ -277,7 +264,7 @@ TEST_F(EditorTest, ReplaceButtonFollowsTheListAtEachImport) {
   // Opening other files, even one whose list ends up empty, keeps it. The
   // merged colours are not compiled: the open asks first.
   backend.QueueAnswer(ui::MsgAnswer::Yes);
-  OpenBytes("two.GUI", ScriptWith(RoomyPalette()));
+  OpenBytes("two.GUI", ScriptWith(GreysUpTo(100)));
   EXPECT_TRUE(form.cmdGFXReplace->Enabled());
   OpenBytes("nographics.GUI", MakeScript({}, GreyPalette()));
   ASSERT_TRUE(form.ListGraphics->Items().empty());
@@ -287,7 +274,7 @@ TEST_F(EditorTest, ReplaceButtonFollowsTheListAtEachImport) {
 }
 
 TEST_F(EditorTest, LoaderErrorsGoToTheErrorBoxAndChangeNothing) {
-  OpenBytes("l.GUI", ScriptWith(RoomyPalette()));
+  OpenBytes("l.GUI", ScriptWith(GreysUpTo(100)));
   LoadPicture(WritePicture("good.bmp", MakePicture({{kRed, Grey(4)}})));
   temp.Write("photo.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10});
   Bytes broken = {'B', 'M', 1, 2, 3};
@@ -343,7 +330,7 @@ class FolderCommandTest : public EditorTest, public ::testing::WithParamInterfac
 
 TEST_P(FolderCommandTest, MergesExactlyTheDotBmpFiles) {
   const bool opened_first = GetParam();
-  if (opened_first) OpenBytes("fw.bin", MakeFirmware(ScriptWith(RoomyPalette()), true));
+  if (opened_first) OpenBytes("fw.bin", MakeFirmware(ScriptWith(GreysUpTo(100)), true));
   const std::int32_t top = state.PaletteTop;
   TempFolder pictures;
   const auto save = [&](const std::string& name, ui::Colour c) {
@@ -383,7 +370,7 @@ TEST_P(FolderCommandTest, MergesExactlyTheDotBmpFiles) {
     EXPECT_EQ(state.ScriptFolder, "");
     EXPECT_EQ(state.ResourceFolder, "");
     // Opening a file later sets the work folder but brings no level back.
-    OpenBytes("fw.bin", MakeFirmware(ScriptWith(RoomyPalette()), true));
+    OpenBytes("fw.bin", MakeFirmware(ScriptWith(GreysUpTo(100)), true));
     EXPECT_EQ(state.WorkFolder, temp.Path());
     EXPECT_EQ(state.ScriptFolder, "");
     EXPECT_EQ(state.ResourceFolder, "");

@@ -13,18 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr ui::Colour kRed = 0x0000FF;
-
-ui::Colour Grey(unsigned v) { return ui::Rgb(v, v, v); }
-
-// Greys 0..99, then grey 100 up to the end: the next new colour goes to 100,
-// and entries 100 to 255 share one colour.
-PaletteEntries SharedColourPalette() {
-  PaletteEntries palette{};
-  for (unsigned i = 0; i < 256; ++i) palette[i] = GreyEntry(std::min(i, 100u));
-  return palette;
-}
-
 Bytes TwoGraphics(const PaletteEntries& palette) {
   return MakeScript({MakeGraphic(0x11, 4, 3, [](int x, int y) { return 1 + x + y; }),
                      MakeGraphic(0x22, 3, 2, [](int x, int) { return 150 + x; })},
@@ -76,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Samples, RoundTrip, ::testing::Values("demo.bin", "nigh
 // when its own picture, or any of its size, comes back.
 TEST_F(EditorTest, GraphicKeepsItsPadBytesUnderAPictureOfItsSize) {
   OpenBytes("p.GUI", MakeScript({MakeGraphic(5, 5, 2, [](int x, int y) { return 1 + x + y; }, 0xAB)},
-                                SharedColourPalette()));
+                                GreysUpTo(100)));
   const Bytes unedited = form.AssembleScript();
   backend.Choose(*form.mnuGFXExtractPng);
   LoadPicture(temp / "Ressource/Picture/Im_ID_5.png");
@@ -90,7 +78,7 @@ TEST_F(EditorTest, GraphicKeepsItsPadBytesUnderAPictureOfItsSize) {
 }
 
 TEST_F(EditorTest, AgreeingIndexedPictureKeepsIndicesOfSharedColours) {
-  OpenBytes("s.GUI", TwoGraphics(SharedColourPalette()));
+  OpenBytes("s.GUI", TwoGraphics(GreysUpTo(100)));
   const auto display = state.DisplayPalette;
   backend.ClearLogs();
   // 150 and 100 have the same colour: a merge would code both as 100.
@@ -127,7 +115,7 @@ Bytes EightBitBmp(const EditorState& state, int width, const std::vector<Bytes>&
 }
 
 TEST_F(EditorTest, AgreeingEightBitBitmapKeepsItsIndicesToo) {
-  OpenBytes("b.GUI", TwoGraphics(SharedColourPalette()));
+  OpenBytes("b.GUI", TwoGraphics(GreysUpTo(100)));
   backend.ClearLogs();
   temp.Write("eight.bmp", EightBitBmp(state, 3, {{200, 100, 3}, {255, 101, 0}}));
   LoadPicture(temp / "eight.bmp");
@@ -136,7 +124,7 @@ TEST_F(EditorTest, AgreeingEightBitBitmapKeepsItsIndicesToo) {
 }
 
 TEST_F(EditorTest, IndexedPictureWithAnotherColourAtAUsedIndexIsMerged) {
-  OpenBytes("m.GUI", TwoGraphics(SharedColourPalette()));
+  OpenBytes("m.GUI", TwoGraphics(GreysUpTo(100)));
   ui::IndexedPicture picture = PictureOver(state, 3, 1, {150, 5, 7});
   picture.colours[5] = kRed;
   picture.colours[9] = ui::Rgb(1, 2, 3);  // not used by a pixel: no matter
@@ -148,7 +136,7 @@ TEST_F(EditorTest, IndexedPictureWithAnotherColourAtAUsedIndexIsMerged) {
 }
 
 TEST_F(EditorTest, TransparentPixelsOfAMergedPictureTakeTheTransparentIndex) {
-  PaletteEntries palette = SharedColourPalette();
+  PaletteEntries palette = GreysUpTo(100);
   palette[40] = GreyEntry(40, 0);
   OpenBytes("a.GUI", TwoGraphics(palette));
   ASSERT_EQ(form.shpTranColor->Tag(), 40);
@@ -166,7 +154,7 @@ TEST_F(EditorTest, TransparentPixelsOfAMergedPictureTakeTheTransparentIndex) {
 }
 
 TEST_F(EditorTest, PngExportSkipsPadsAndMarksTransparentEntries) {
-  PaletteEntries palette = SharedColourPalette();
+  PaletteEntries palette = GreysUpTo(100);
   palette[9] = GreyEntry(9, 0);
   OpenBytes("fw.bin", MakeFirmware(MakeScript({MakeGraphic(65623, 5, 2, [](int x, int y) { return 5 + x + 5 * y; }, 99),
                                                MakeGraphic(7, 0, 3, [](int, int) { return 1; })},
@@ -195,7 +183,7 @@ class PaletteFileTest : public EditorTest {
 };
 
 TEST_F(PaletteFileTest, ExportedPaletteImportsBackWithoutAChange) {
-  OpenBytes("e.GUI", TwoGraphics(SharedColourPalette()));
+  OpenBytes("e.GUI", TwoGraphics(GreysUpTo(100)));
   backend.ClearLogs();
   const auto entries = state.PaletteEntries;
   const auto revision = state.EditRevision;
@@ -216,7 +204,7 @@ TEST_F(PaletteFileTest, ExportedPaletteImportsBackWithoutAChange) {
 }
 
 TEST_F(PaletteFileTest, FormatWithoutExtensionComesFromTheFilter) {
-  OpenBytes("e.GUI", TwoGraphics(SharedColourPalette()));
+  OpenBytes("e.GUI", TwoGraphics(GreysUpTo(100)));
   form.dlgPaletteFile.filter_index = 3;
   backend.QueueFile(temp / "noext");
   backend.Choose(*form.mnuPLTSaveFile);
@@ -224,7 +212,7 @@ TEST_F(PaletteFileTest, FormatWithoutExtensionComesFromTheFilter) {
 }
 
 TEST_F(PaletteFileTest, ImportChangesTheGivenEntriesKeepsAlphaAndRedraws) {
-  PaletteEntries palette = SharedColourPalette();
+  PaletteEntries palette = GreysUpTo(100);
   palette[2] = GreyEntry(2, 0);
   OpenBytes("i.GUI", TwoGraphics(palette));
   backend.Click(*form.chkUseTranColor);  // off: the import takes it again
@@ -258,7 +246,7 @@ TEST_F(PaletteFileTest, ImportChangesTheGivenEntriesKeepsAlphaAndRedraws) {
 }
 
 TEST_F(PaletteFileTest, MalformedFileGivesItsErrorAndChangesNothing) {
-  OpenBytes("b.GUI", TwoGraphics(SharedColourPalette()));
+  OpenBytes("b.GUI", TwoGraphics(GreysUpTo(100)));
   backend.ClearLogs();
   const auto entries = state.PaletteEntries;
   const auto display = state.DisplayPalette;

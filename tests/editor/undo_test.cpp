@@ -7,18 +7,14 @@
 namespace velmorant::testing {
 namespace {
 
-constexpr ui::Colour kRed = 0x0000FF;
-constexpr ui::Colour kBlue = 0xFF0000;
 constexpr ui::Colour kOrange = 0x0080FF;
 constexpr ui::Colour kTeal = 0x808000;
-
-ui::Colour Grey(unsigned v) { return ui::Rgb(v, v, v); }
 
 // Entry 0 transparent, greys 1..59, then grey 60 to the end: new colours
 // go to slot 60 on.
 PaletteEntries EditablePalette() {
-  PaletteEntries palette{};
-  for (unsigned i = 0; i < 256; ++i) palette[i] = GreyEntry(std::min(i, 60u), i == 0 ? 0 : 0xFF);
+  PaletteEntries palette = GreysUpTo(60);
+  palette[0] = GreyEntry(0, 0);
   return palette;
 }
 

@@ -7,8 +7,6 @@ namespace {
 
 using ViewerTest = EditorTest;
 
-ui::Colour Grey(unsigned v) { return ui::Rgb(v, v, v); }
-
 TEST_F(ViewerTest, GraphicIsCentredWithHalvesRoundedToEven) {
   struct Case { std::uint16_t width, height; int left, top; };
   const Case cases[] = {

@@ -11,8 +11,6 @@
 namespace velmorant::testing {
 namespace {
 
-ui::Colour Grey(unsigned v) { return ui::Rgb(v, v, v); }
-
 std::array<std::uint32_t, 256> GreyDisplay() {
   std::array<std::uint32_t, 256> palette{};
   for (unsigned i = 0; i < 256; ++i) palette[i] = Grey(i);
