@@ -12,7 +12,6 @@ comes up as usual, with the program's icon.
 
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xwd, xwininfo or xprop).
 """
-import argparse
 import os
 import re
 import shutil
@@ -23,8 +22,8 @@ import tempfile
 import time
 import zlib
 
-SKIPPED = 77
-WINDOW_TIMEOUT = 60.0  # a build with the sanitizers starts slowly
+from x_session import Editor, Screenshot, XServer, main
+
 # Where the main window puts itself when no window manager moves it.
 WINDOW_LEFT, WINDOW_TOP, WINDOW_WIDTH = 137, 157, 721
 # Places on the graphics tab: the palette grid, its pitch, the view.
@@ -85,69 +84,7 @@ def read_sample(path):
     }
 
 
-# ---- the X server, the window and the screenshot ----
-
-class XServer:
-    """Xvfb on the first display number from 90 on that is free and answers."""
-
-    def __enter__(self):
-        for number in range(90, 190):
-            if os.path.exists("/tmp/.X%d-lock" % number):
-                continue
-            self.display = ":%d" % number
-            self.process = subprocess.Popen(
-                ["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            if self.answers():
-                return self
-            stop(self.process)
-        raise RuntimeError("Xvfb did not start on any display from :90 to :189")
-
-    def __exit__(self, *_):
-        stop(self.process)
-
-    def answers(self):
-        deadline = time.monotonic() + 15
-        while self.process.poll() is None and time.monotonic() < deadline:
-            if subprocess.run(["xwininfo", "-root"], env=self.env(), capture_output=True).returncode == 0:
-                return True
-            time.sleep(0.1)
-        return False
-
-    def env(self, extra=None):
-        env = dict(os.environ, DISPLAY=self.display)
-        env.pop("WAYLAND_DISPLAY", None)
-        env.update(extra or {})
-        return env
-
-
-def stop(process):
-    if process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-
-
-def find_window(server, title_pattern):
-    """(id, (x, y, width, height)) of the mapped window whose title matches, or None."""
-    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=server.env(), capture_output=True, text=True,
-                          timeout=10).stdout
-    for line in tree.splitlines():
-        found = re.match(r'\s*(0x[0-9a-f]+) "(.*)":', line)
-        if not found or not re.search(title_pattern, found.group(2)):
-            continue
-        info = subprocess.run(["xwininfo", "-id", found.group(1)], env=server.env(), capture_output=True,
-                              text=True, timeout=10).stdout
-        if "IsViewable" not in info:
-            continue
-        field = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
-        return found.group(1), (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
-                                field("Height"))
-    return None
-
+# ---- the window's icon ----
 
 def icon_size(server, window_id):
     """The size of the icon the window shows in task bars, as xprop prints it ("48 x 48")."""
@@ -155,44 +92,6 @@ def icon_size(server, window_id):
                           text=True, timeout=10).stdout
     found = re.search(r"Icon \((\d+ x \d+)\)", text)
     return found.group(1) if found else None
-
-
-class Screenshot:
-    """The root window, read from xwd's ZPixmap dump."""
-
-    def __init__(self, server):
-        data = subprocess.run(["xwd", "-root", "-silent"], env=server.env(), capture_output=True, check=True,
-                              timeout=20).stdout
-        header = struct.unpack_from(">25I", data, 0)
-        header_size, bits_per_pixel, line = header[0], header[11], header[12]
-        self.width, self.height = header[4], header[5]
-        lsb_first, masks, colours = header[7] == 0, header[14:17], header[19]
-        if bits_per_pixel not in (24, 32):
-            raise RuntimeError("xwd gave %d bits per pixel" % bits_per_pixel)
-        size = bits_per_pixel // 8
-        start = header_size + 12 * colours
-        order = "little" if lsb_first else "big"
-        shifts = [(m & -m).bit_length() - 1 for m in masks]
-        self.rows = []
-        for y in range(self.height):
-            row = data[start + y * line:start + y * line + size * self.width]
-            words = (int.from_bytes(row[i:i + size], order) for i in range(0, len(row), size))
-            self.rows.append([tuple((w & m) >> s for m, s in zip(masks, shifts)) for w in words])
-
-    def pixel(self, x, y):
-        return self.rows[y][x]
-
-    def save_png(self, path, box=None):
-        left, top, width, height = box or (0, 0, self.width, self.height)
-        raw = b"".join(b"\x00" + bytes(c for rgb in self.rows[y][left:left + width] for c in rgb)
-                       for y in range(top, top + height))
-
-        def chunk(kind, body):
-            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-
-        with open(path, "wb") as out:
-            out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-                      + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 # ---- what the screen must show ----
@@ -261,34 +160,6 @@ def check(shot, window, sample):
     return failures, grid
 
 
-class Editor:
-    """The built program, started in the X server and stopped at the end."""
-
-    def __init__(self, server, path, arguments, work):
-        self.server = server
-        self.process = subprocess.Popen([os.path.abspath(path)] + arguments, cwd=work,
-                                        env=server.env({"QT_QPA_PLATFORM": "xcb", "XDG_RUNTIME_DIR": work}))
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *_):
-        stop(self.process)
-
-    def window(self, title):
-        """Waits for the window with this title; None when it does not come."""
-        deadline = time.monotonic() + WINDOW_TIMEOUT
-        while time.monotonic() < deadline and self.process.poll() is None:
-            found = find_window(self.server, title)
-            if found is not None:
-                return found
-            time.sleep(0.2)
-        return None
-
-    def ended(self):
-        return [] if self.process.poll() is None else ["the editor ended with status %s" % self.process.returncode]
-
-
 def start_without_file(server, args, work):
     """With no argument the window comes up as usual, with the program's icon."""
     with Editor(server, args.editor, [], work) as editor:
@@ -325,26 +196,9 @@ def start_with_sample(server, args, work):
 
 
 def run(args):
-    os.makedirs(args.screenshots, exist_ok=True)
     with tempfile.TemporaryDirectory() as work, XServer() as server:
-        failures = start_without_file(server, args, work) + start_with_sample(server, args, work)
-    for failure in failures:
-        print("FAILED: " + failure, file=sys.stderr)
-    return 1 if failures else 0
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--editor", required=True, help="the built velmorant-editor")
-    parser.add_argument("--sample", required=True, help="the sample firmware image to open")
-    parser.add_argument("--screenshots", required=True, help="folder for the screenshots")
-    args = parser.parse_args()
-    missing = [tool for tool in ("Xvfb", "xwd", "xwininfo", "xprop") if shutil.which(tool) is None]
-    if missing:
-        print("skipped: %s not installed (tools/install-deps installs them)" % ", ".join(missing))
-        return SKIPPED
-    return run(args)
+        return start_without_file(server, args, work) + start_with_sample(server, args, work)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(__doc__, ("Xvfb", "xwd", "xwininfo", "xprop"), run))

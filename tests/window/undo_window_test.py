@@ -7,7 +7,6 @@ Ctrl+Z, and checks that the window is back as it was, pixel for pixel.
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xwd, xwininfo or
 xdotool).
 """
-import argparse
 import os
 import shutil
 import subprocess
@@ -15,7 +14,8 @@ import sys
 import tempfile
 import time
 
-from real_window_test import SKIPPED, Editor, Screenshot, XServer, check, read_sample
+from real_window_test import check, read_sample
+from x_session import Editor, Screenshot, XServer, main
 
 SETTLE_TRIES = 160  # a quarter second each: a loaded machine paints slowly
 GRID_PITCH = 13
@@ -116,22 +116,5 @@ def run(args):
     return failures
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--editor", required=True, help="the built velmorant-editor")
-    parser.add_argument("--sample", required=True, help="the sample firmware image to open")
-    parser.add_argument("--screenshots", required=True, help="folder for the screenshots")
-    args = parser.parse_args()
-    missing = [tool for tool in ("Xvfb", "xwd", "xwininfo", "xdotool") if shutil.which(tool) is None]
-    if missing:
-        print("skipped: %s not installed (tools/install-deps installs them)" % ", ".join(missing))
-        return SKIPPED
-    os.makedirs(args.screenshots, exist_ok=True)
-    failures = run(args)
-    for failure in failures:
-        print("FAILED: " + failure, file=sys.stderr)
-    return 1 if failures else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(__doc__, ("Xvfb", "xwd", "xwininfo", "xdotool"), run))
