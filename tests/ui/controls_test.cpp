@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
@@ -20,23 +22,91 @@ class RecordingPeer : public Peer {
   int destroyed = 0;
 };
 
-TEST(CheckBoxTest, ClickHandlerRunsOnEveryChangeOfStateAndOnlyThen) {
-  Form form("form", "");
-  auto& box = form.Add<CheckBox>("chk");
-  std::vector<bool> seen;
-  box.OnClick = [&] { seen.push_back(box.Checked()); };
+// A control that the user changes, built with a handler that records what
+// the control holds each time it runs: what the user does to it again, what
+// it holds, and how it is taken out of the user's reach.
+struct UserControl {
+  std::function<void()> act;
+  std::function<int()> held;
+  std::function<void()> disable;
+};
 
-  box.SetChecked(true);   // from code: runs, as the editor's transparent check relies on
-  box.SetChecked(true);   // unchanged: nothing
-  box.UserClick();        // the user: toggles and runs
-  box.SetChecked(false);  // unchanged again
-  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+struct UserChangeCase {
+  const char* name;
+  // Builds the control in the form and changes it from code and as the user.
+  std::function<UserControl(Form&, std::vector<int>& seen)> make;
+  std::vector<int> seen;  // what the handler found each time it ran
+  int held;               // what the control holds at the end
+};
+void PrintTo(const UserChangeCase& c, std::ostream* out) { *out << c.name; }
 
-  box.SetEnabled(false);
-  box.UserClick();
-  EXPECT_FALSE(box.Checked());
-  EXPECT_EQ(seen.size(), 2u);
+UserControl ChangedCheckBox(Form& form, std::vector<int>& seen) {
+  auto* box = &form.Add<CheckBox>("chk");
+  box->OnClick = [box, seen = &seen] { seen->push_back(box->Checked()); };
+  box->SetChecked(true);   // from code: runs, as the editor's transparent check relies on
+  box->SetChecked(true);   // unchanged: nothing
+  box->UserClick();        // the user: toggles and runs
+  box->SetChecked(false);  // unchanged again
+  return {[box] { box->UserClick(); }, [box] { return int{box->Checked()}; }, [box] { box->SetEnabled(false); }};
 }
+
+// An auto-check item toggles before its handler runs.
+UserControl ChosenAutoCheckItem(Form& form, std::vector<int>& seen) {
+  MenuItem* file = &form.Menu().Add("mnuFile", "&File");
+  MenuItem* shared = &file->Add("mnuShared", "Check shared color");
+  shared->SetAutoCheck(true);
+  shared->SetChecked(true);
+  shared->OnClick = [shared, seen = &seen] { seen->push_back(shared->Checked()); };
+  shared->UserChoose();
+  shared->UserChoose();
+  return {[shared] { shared->UserChoose(); }, [shared] { return int{shared->Checked()}; },
+          [file] { file->SetEnabled(false); }};
+}
+
+// The user's selection runs the handler even on the selected item.
+UserControl SelectedListBox(Form& form, std::vector<int>& seen) {
+  auto* list = &form.Add<ListBox>("list");
+  list->AddItem("a");
+  list->AddItem("b");
+  list->OnClick = [list, seen = &seen] { seen->push_back(list->ItemIndex()); };
+  list->UserSelect(1);
+  list->UserSelect(1);
+  list->UserSelect(2);    // out of range: nothing
+  list->SetItemIndex(0);  // code: no handler
+  return {[list] { list->UserSelect(1); }, [list] { return list->ItemIndex(); }, [list] { list->SetEnabled(false); }};
+}
+
+// A pick runs the handler only for another item.
+UserControl PickedComboBox(Form& form, std::vector<int>& seen) {
+  auto* box = &form.Add<ComboBox>("cmb");
+  for (const char* item : {"a", "b", "c"}) box->AddItem(item);
+  box->OnChange = [box, seen = &seen] { seen->push_back(box->ItemIndex()); };
+  box->SetItemIndex(1);  // from code: no handler
+  box->UserSelect(1);    // the same item
+  box->UserSelect(3);    // out of range
+  box->UserSelect(2);
+  return {[box] { box->UserSelect(0); }, [box] { return box->ItemIndex(); }, [box] { box->SetEnabled(false); }};
+}
+
+class UserChangeTest : public ::testing::TestWithParam<UserChangeCase> {};
+
+TEST_P(UserChangeTest, HandlerRunsForTheUsersChangesAndADisabledControlIgnoresThem) {
+  Form form("form", "");
+  std::vector<int> seen;
+  const UserControl control = GetParam().make(form, seen);
+  EXPECT_EQ(seen, GetParam().seen);
+  control.disable();
+  control.act();
+  EXPECT_EQ(control.held(), GetParam().held);
+  EXPECT_EQ(seen, GetParam().seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, UserChangeTest,
+                         ::testing::Values(UserChangeCase{"CheckBox", ChangedCheckBox, {1, 0}, 0},
+                                           UserChangeCase{"AutoCheckMenuItem", ChosenAutoCheckItem, {0, 1}, 1},
+                                           UserChangeCase{"ListBox", SelectedListBox, {1, 1}, 0},
+                                           UserChangeCase{"ComboBox", PickedComboBox, {2}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CheckBoxTest, HandlerThatSetsTheStateAgainRunsNestedOnce) {
   Form form("form", "");
@@ -87,19 +157,6 @@ TEST_F(MenuTest, ReachableOnlyWhenItemAndEveryMenuAboveAreEnabled) {
   }
 }
 
-TEST_F(MenuTest, AutoCheckItemTogglesBeforeItsHandlerRuns) {
-  std::vector<bool> states;
-  shared.OnClick = [&] { states.push_back(shared.Checked()); };
-  shared.UserChoose();
-  shared.UserChoose();
-  EXPECT_EQ(states, (std::vector<bool>{false, true}));
-
-  file.SetEnabled(false);
-  shared.UserChoose();
-  EXPECT_TRUE(shared.Checked());
-  EXPECT_EQ(states.size(), 2u);
-}
-
 TEST_F(MenuTest, SeparatorAndPlainItemsDoNotCheckThemselves) {
   sep.UserChoose();
   open.UserChoose();
@@ -122,36 +179,11 @@ TEST(ListBoxTest, IndexOutsideTheItemsSelectsNothing) {
   EXPECT_EQ(list.ItemIndex(), -1);
 }
 
-TEST(ListBoxTest, UserSelectionRunsTheHandlerEvenOnTheSelectedItem) {
-  Form form("form", "");
-  auto& list = form.Add<ListBox>("list");
-  list.AddItem("a");
-  list.AddItem("b");
-  std::vector<int> seen;
-  list.OnClick = [&] { seen.push_back(list.ItemIndex()); };
-  list.UserSelect(1);
-  list.UserSelect(1);
-  list.UserSelect(2);  // out of range: nothing
-  list.SetItemIndex(0);  // code: no handler
-  list.SetEnabled(false);
-  list.UserSelect(1);
-  EXPECT_EQ(seen, (std::vector<int>{1, 1}));
-  EXPECT_EQ(list.ItemIndex(), 0);
-}
-
-TEST(ComboBoxTest, UserPickRunsTheHandlerOnlyForAnotherItem) {
+TEST(ComboBoxTest, IndexOutsideTheItemsSelectsNothing) {
   Form form("form", "");
   auto& box = form.Add<ComboBox>("cmb");
   for (const char* item : {"a", "b", "c"}) box.AddItem(item);
-  int changes = 0;
-  box.OnChange = [&] { ++changes; };
-  box.SetItemIndex(1);  // from code: no handler
-  box.UserSelect(1);    // the same item
-  box.UserSelect(3);    // out of range
-  EXPECT_EQ(changes, 0);
-  box.UserSelect(2);
-  EXPECT_EQ(box.ItemIndex(), 2);
-  EXPECT_EQ(changes, 1);
+  box.SetItemIndex(2);
   box.SetItemIndex(7);
   EXPECT_EQ(box.ItemIndex(), -1);
 }
