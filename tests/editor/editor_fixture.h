@@ -69,7 +69,19 @@ ui::Bitmap MakePicture(const std::vector<std::vector<ui::Colour>>& rows);
 Bytes MakeFirmware(const Bytes& script, bool compress, std::size_t offset = 0x20000,
                    std::size_t size = 0x100000);
 
-class EditorTest : public ::testing::Test {
+// The main window and what it is built from, on backend B, and a folder for
+// the files a test writes.
+template <class B>
+struct EditorWindow {
+  B backend;
+  ui::Application app{backend};
+  EditorState state;
+  TformAboutBox about{state};
+  TformVelmorantEditor form{app, state, about};
+  TempFolder temp;
+};
+
+class EditorTest : public ::testing::Test, protected EditorWindow<ui::HeadlessBackend> {
  protected:
   EditorTest();
 
@@ -84,13 +96,6 @@ class EditorTest : public ::testing::Test {
   // The texts of the message boxes shown since the last call, and clears.
   std::vector<std::string> TakeMessages();
   ui::Colour ViewPixel(int x, int y) { return form.ImageGFX->Canvas().Pixel(x, y); }
-
-  ui::HeadlessBackend backend;
-  ui::Application app{backend};
-  EditorState state;
-  TformAboutBox about{state};
-  TformVelmorantEditor form{app, state, about};
-  TempFolder temp;
 };
 
 }  // namespace velmorant::testing

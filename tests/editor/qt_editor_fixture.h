@@ -13,16 +13,10 @@
 
 namespace velmorant::testing {
 
-class QtEditorTest : public ::testing::Test {
+class QtEditorTest : public ::testing::Test, protected EditorWindow<ui::QtBackend> {
  protected:
   QtEditorTest();
 
-  ui::QtBackend backend;
-  ui::Application app{backend};
-  EditorState state;
-  TformAboutBox about{state};
-  TformVelmorantEditor form{app, state, about};
-  TempFolder temp;
   // Message boxes by their text, error boxes as "error box: " and theirs.
   std::vector<std::string> messages;
 };

@@ -342,21 +342,52 @@ TEST(ControlTest, FocusIsRecordedOnTheFormAndPassedToThePeer) {
   list.AttachPeer(nullptr);
 }
 
-TEST(ControlTest, PeerHearsOfRealChangesOnlyAndOfTheEnd) {
+// What a control's peer hears as code sets a property twice to one value:
+// the real change once, then nothing.
+struct PeerCase {
+  const char* name;
+  std::function<Control&(Form&)> make;
+  std::function<void(Control&)> set;
+  std::vector<Property> heard;
+};
+void PrintTo(const PeerCase& c, std::ostream* out) { *out << c.name; }
+
+Control& AddLabel(Form& form) { return form.Add<Label>("lbl"); }
+Control& AddStatusBar(Form& form) { return form.Add<StatusBar>("status"); }
+StatusBar& Line(Control& control) { return static_cast<StatusBar&>(control); }
+
+class PeerTest : public ::testing::TestWithParam<PeerCase> {};
+
+TEST_P(PeerTest, HearsOfARealChangeOnly) {
+  Form form("form", "");
+  Control& control = GetParam().make(form);
+  RecordingPeer peer;
+  control.AttachPeer(&peer);
+  GetParam().set(control);
+  GetParam().set(control);
+  EXPECT_EQ(peer.changes, GetParam().heard);
+  control.AttachPeer(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Properties, PeerTest,
+    ::testing::Values(
+        PeerCase{"Caption", AddLabel, [](Control& c) { c.SetCaption("x"); }, {Property::Caption}},
+        PeerCase{"Bounds", AddLabel, [](Control& c) { c.SetBounds({1, 2, 3, 4}); }, {Property::Bounds}},
+        PeerCase{"AlreadyVisible", AddLabel, [](Control& c) { c.SetVisible(true); }, {}},
+        PeerCase{"Enabled", AddLabel, [](Control& c) { c.SetEnabled(false); }, {Property::Enabled}},
+        PeerCase{"Hint", AddLabel, [](Control& c) { c.SetHint("hint"); }, {Property::Hint}},
+        PeerCase{"StatusText", AddStatusBar, [](Control& c) { Line(c).SetText("Wrote a.bin (1 bytes)"); },
+                 {Property::Status}},
+        PeerCase{"StatusRight", AddStatusBar, [](Control& c) { Line(c).SetRight("Block: 1 / 2 bytes", false); },
+                 {Property::Status}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ControlTest, PeerHearsOfTheEnd) {
   RecordingPeer peer;
   {
     Form form("form", "");
-    auto& label = form.Add<Label>("lbl");
-    label.AttachPeer(&peer);
-    label.SetCaption("x");
-    label.SetCaption("x");
-    label.SetBounds({1, 2, 3, 4});
-    label.SetBounds({1, 2, 3, 4});
-    label.SetVisible(true);  // already visible
-    label.SetEnabled(false);
-    label.SetHint("hint");
-    EXPECT_EQ(peer.changes,
-              (std::vector<Property>{Property::Caption, Property::Bounds, Property::Enabled, Property::Hint}));
+    form.Add<Label>("lbl").AttachPeer(&peer);
     EXPECT_EQ(peer.destroyed, 0);
   }
   EXPECT_EQ(peer.destroyed, 1);
@@ -364,14 +395,12 @@ TEST(ControlTest, PeerHearsOfRealChangesOnlyAndOfTheEnd) {
 
 // The right text and its alert are one property: a figure that turns red
 // without changing its text must still be painted again.
-TEST(StatusBarTest, PeerHearsOfEachRealChangeOfEitherText) {
+TEST(StatusBarTest, PeerHearsOfTheAlertAlone) {
   RecordingPeer peer;
   Form form("form", "");
   auto& line = form.Add<StatusBar>("status");
   line.AttachPeer(&peer);
   line.SetText("Wrote a.bin (1 bytes)");
-  line.SetText("Wrote a.bin (1 bytes)");
-  line.SetRight("Block: 1 / 2 bytes", false);
   line.SetRight("Block: 1 / 2 bytes", false);
   line.SetRight("Block: 1 / 2 bytes", true);
   EXPECT_EQ(peer.changes, std::vector<Property>(3, Property::Status));
