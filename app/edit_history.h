@@ -81,8 +81,6 @@ struct EditHistory {
   // Counts new histories: a command during which a file was opened records
   // nothing.
   std::uint64_t generation = 0;
-  // The command-line tool keeps no history and asks no questions.
-  bool unattended = false;
 };
 
 bool SameGraphic(const TGFX& a, const TGFX& b);

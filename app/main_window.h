@@ -97,10 +97,7 @@ class TformVelmorantEditor {
   bool MayDiscardEdits(const char* question);
   // For the command-line tool: no history, no questions about edits, and
   // the budget only when asked for (Budget()).
-  void SetUnattended(bool on) {
-    history_.unattended = on;
-    unattended_ = on;
-  }
+  void SetUnattended(bool on) { unattended_ = on; }
 
   // ---- block/open_command.cpp ----
   void mnuLoadFirmwareClick();

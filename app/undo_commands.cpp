@@ -60,7 +60,7 @@ bool TformVelmorantEditor::HasUnsavedEdits() const {
 }
 
 bool TformVelmorantEditor::MayDiscardEdits(const char* question) {
-  if (history_.unattended || !HasUnsavedEdits()) return true;
+  if (unattended_ || !HasUnsavedEdits()) return true;
   return Ask(ui::MsgKind::Confirmation, question, ui::MsgButtons::YesNo) == ui::MsgAnswer::Yes;
 }
 
@@ -122,7 +122,7 @@ EditSide TformVelmorantEditor::CaptureSide(int item_index, std::uint32_t current
 }
 
 void TformVelmorantEditor::RunAsStep(const std::function<void()>& command) {
-  if (history_.unattended || history_.running > 0) {
+  if (unattended_ || history_.running > 0) {
     command();
     return;
   }

@@ -161,7 +161,6 @@ Bytes RleEncodePairs(const Bytes& pixels) {
 void RleEncodeWindowTo(const Bytes& pixels, Bytes& out) {
   constexpr std::size_t kWindow = 131;
   const std::size_t n = pixels.size();
-  out.reserve(out.size() + n + n / kMaxUnit + 2);
   std::size_t p = 0;
   while (p < n) {
     p += EmitWindowUnit(out, pixels.data() + p, std::min(n - p, kWindow));
@@ -170,6 +169,7 @@ void RleEncodeWindowTo(const Bytes& pixels, Bytes& out) {
 
 Bytes RleEncodeWindow(const Bytes& pixels) {
   Bytes out;
+  out.reserve(pixels.size() + pixels.size() / kMaxUnit + 2);
   RleEncodeWindowTo(pixels, out);
   return out;
 }

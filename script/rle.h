@@ -25,7 +25,8 @@ Bytes RleEncodePairs(const Bytes& pixels);
 // Encoder of assembled scripts: repeats of 4..127 found in a 131-byte
 // window, literals of 1..127, a lone last byte as 01 x; no fill.
 Bytes RleEncodeWindow(const Bytes& pixels);
-// The same code, appended to `out`.
+// The same code, appended to `out`; the caller reserves the room (at most
+// one byte more per 127 pixels, plus one).
 void RleEncodeWindowTo(const Bytes& pixels, Bytes& out);
 
 }  // namespace velmorant
