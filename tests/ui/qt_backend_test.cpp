@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -330,6 +331,33 @@ TEST_F(QtBackendTest, MenuBarFollowsTheMenuModel) {
   EXPECT_EQ(errors, (std::vector<std::string>{"Velmorant Editor: stream error"}));
   gfx.SetEnabled(true);
   EXPECT_TRUE(top[1]->isEnabled());
+}
+
+// A form placed for a wider screen comes back onto this one, as little moved
+// as it can be; one that fits stays where it was placed.
+TEST_F(QtBackendTest, FormsPlacedOffTheScreenComeBackOntoIt) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const int right_most = screen.right() + 1 - 300;
+  const int lowest = screen.bottom() + 1 - 200;
+  struct Case {
+    Rect bounds;
+    QPoint placed;
+  };
+  const Case cases[] = {{{30, 40, 300, 200}, {30, 40}},
+                        {{5000, 3000, 300, 200}, {right_most, lowest}},
+                        {{5000, 40, 300, 200}, {right_most, 40}},
+                        {{-400, -300, 300, 200}, screen.topLeft()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bounds.left << "," << c.bounds.top);
+    for (const bool resizable : {false, true}) {
+      Form side("formSide", "side");
+      side.SetBounds(c.bounds);
+      side.SetResizable(resizable);
+      backend.Show(side);
+      EXPECT_EQ(backend.WindowOf(side)->pos(), c.placed) << "resizable " << resizable;
+      backend.Close(side);
+    }
+  }
 }
 
 TEST_F(QtBackendTest, ModalFormEndsWithItsButtonsResultOrCancel) {

@@ -45,6 +45,19 @@ constexpr int kPreviewSide = 160;
 
 QString ToQString(const std::string& text) { return QString::fromStdString(text); }
 
+// Moves a window placed for a wider screen (the zoom window beside the main
+// one) back onto this one, as little as it can; one larger than the screen
+// keeps its top-left corner on it.
+void KeepOnScreen(QWidget* window) {
+  const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  const QRect frame = window->frameGeometry();
+  const int left = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+  const int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+  window->move(left, top);
+}
+
 // The window is laid out in pixels for narrow 8-point captions; a narrow free
 // sans-serif, installed with the program's dependencies, keeps each caption
 // within its control. Arabic letters come from the fallback fonts.
@@ -528,6 +541,7 @@ void QtBackend::Place(const Form& form, QWidget* window) {
   window->adjustSize();
   if (!form.CentreOnScreen()) {
     window->move(form.Bounds().left, form.Bounds().top);
+    KeepOnScreen(window);
     return;
   }
   const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
@@ -561,6 +575,7 @@ void QtBackend::Show(Form& form) {
   }
   if (form.OnShow) form.OnShow();
   if (first && !form.Resizable()) Place(form, window);
+  if (first && form.Resizable()) KeepOnScreen(window);  // at the size it was given
   window->show();
   window->raise();
   window->activateWindow();
