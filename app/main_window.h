@@ -96,8 +96,8 @@ class TformVelmorantEditor {
   // True when nothing would be lost, or the user answers Yes to `question`.
   bool MayDiscardEdits(const char* question);
   // For the command-line tool: no history, no questions about edits, and
-  // the budget only when asked for (Budget()).
-  void SetUnattended(bool on) { unattended_ = on; }
+  // the budget and the graphics view only when asked for (Budget(), View()).
+  void SetUnattended(bool on);
 
   // ---- block/open_command.cpp ----
   void mnuLoadFirmwareClick();
@@ -143,6 +143,9 @@ class TformVelmorantEditor {
 
   // ---- workbench/viewer.cpp ----
   void ListGraphicsClick();
+  // The graphics view as the window shows it. The unattended window paints
+  // it only here, when asked for: nobody looks at its view otherwise.
+  ui::Bitmap& View();
   void cmdBeforeClick();
   void cmdAfterClick();
   void chkUseTranColorClick();
@@ -297,6 +300,8 @@ class TformVelmorantEditor {
   // Ask for a box whose answer does not matter: false when another script
   // was loaded while it was shown, and the caller must stop.
   bool AskAndStillLoaded(ui::MsgKind kind, const std::string& text, ui::MsgButtons buttons);
+  // Fills with black what the view's last redraw drew (unattended: later).
+  void EraseDrawn();
   // Is graphic `shown` still the one shown, of the script counted `loaded`?
   bool StillShown(int shown, std::uint64_t loaded) const;
   std::string OutputFolder(const std::string& leaf) const;
@@ -320,6 +325,17 @@ class TformVelmorantEditor {
   TformZoom zoom_;
   EditHistory history_;
   bool unattended_ = false;
+  // What the unattended window's last redraw of the view would have drawn,
+  // until View() paints it; and where View() painted before.
+  struct ViewDrawing {
+    TGFX graphic;  // without its code
+    std::array<std::uint32_t, 256> palette;
+    int left = 0;
+    int top = 0;
+    std::intptr_t hidden = -1;
+  };
+  std::optional<ViewDrawing> unpainted_view_;
+  ui::Rect painted_view_;
 };
 
 }  // namespace velmorant

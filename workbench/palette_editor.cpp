@@ -78,7 +78,7 @@ void TformVelmorantEditor::shpHideMouseDown(ui::Shape& swatch, ui::ShiftState sh
 void TformVelmorantEditor::ImageGFXMouseDown(ui::ShiftState shift, int x, int y) {
   const int k = ShownGraphic();
   if (k < 0 || !(shift & ui::kLeft)) return;
-  RecolourPressedColour(k, ImageGFX->Pixel(x, y));
+  RecolourPressedColour(k, View().Pixel(x, y));
 }
 
 // The zoom shows every pixel of the graphic, also those outside the view:

@@ -99,12 +99,7 @@ void TformVelmorantEditor::ListGraphicsClick() {
   state_.CurrentIndex = static_cast<std::uint32_t>(k);
   const std::uint64_t loaded = state_.LoadRevision;
 
-  ui::Bitmap& view = ImageGFX->Canvas();
-  if (state_.DrawnWidth != 0) {
-    view.FillRect(state_.DrawnLeft + 1, state_.DrawnTop + 1, state_.DrawnLeft + state_.DrawnWidth + 1,
-                  state_.DrawnTop + state_.DrawnHeight + 1, ui::kBlack);
-    ImageGFX->Invalidate();
-  }
+  if (state_.DrawnWidth != 0) EraseDrawn();
   app_.ProcessMessages();
   // A file opened meanwhile left its own redraw undone (it returned at once
   // above): the graphic picked belongs to the old file, draw the new one.
@@ -123,9 +118,11 @@ void TformVelmorantEditor::ListGraphicsClick() {
   const std::intptr_t transparent = shpTranColor->Tag();
   const std::array<bool, 256> used = UsedColours(g);
   const bool transparent_used = hide_transparent && transparent >= 0 && transparent < 256 && used[transparent];
-  DrawVisible(g, state_.DisplayPalette, state_.DrawnLeft + 1, state_.DrawnTop + 1,
-              hide_transparent ? transparent : -1, view);
-  ImageGFX->Invalidate();
+  const std::intptr_t hidden = hide_transparent ? transparent : -1;
+  if (!unattended_) {
+    DrawVisible(g, state_.DisplayPalette, state_.DrawnLeft + 1, state_.DrawnTop + 1, hidden, ImageGFX->Canvas());
+    ImageGFX->Invalidate();
+  }
   for (int i = 0; i < 256; ++i)
     state_.Swatches[i]->SetPenStyle(used[i] ? ui::PenStyle::Solid : ui::PenStyle::Clear);
   shpTranColor->SetPenStyle(transparent_used ? ui::PenStyle::Solid : ui::PenStyle::Clear);
@@ -139,7 +136,41 @@ void TformVelmorantEditor::ListGraphicsClick() {
   lblIndex->SetCaption(std::to_string(state_.CurrentIndex + 1) + "/" + std::to_string(state_.GraphicCount));
   state_.DrawnWidth = g.Width;
   state_.DrawnHeight = g.Height;
+  if (unattended_)
+    unpainted_view_ = ViewDrawing{std::move(g), state_.DisplayPalette, state_.DrawnLeft + 1, state_.DrawnTop + 1, hidden};
   RedrawZoom();
+}
+
+void TformVelmorantEditor::EraseDrawn() {
+  if (unattended_) {
+    unpainted_view_ = ViewDrawing{};  // the erase alone, until a drawing follows
+    return;
+  }
+  ImageGFX->Canvas().FillRect(state_.DrawnLeft + 1, state_.DrawnTop + 1, state_.DrawnLeft + state_.DrawnWidth + 1,
+                              state_.DrawnTop + state_.DrawnHeight + 1, ui::kBlack);
+  ImageGFX->Invalidate();
+}
+
+// Each redraw erases what the one before drew, so the last one alone tells
+// what the view shows: the erase of what was painted, and its drawing.
+ui::Bitmap& TformVelmorantEditor::View() {
+  ui::Bitmap& view = ImageGFX->Canvas();
+  if (!unpainted_view_) return view;
+  const ViewDrawing drawing = std::move(*unpainted_view_);
+  unpainted_view_.reset();
+  const ui::Rect& was = painted_view_;
+  if (was.width != 0) view.FillRect(was.left, was.top, was.left + was.width, was.top + was.height, ui::kBlack);
+  DrawVisible(drawing.graphic, drawing.palette, drawing.left, drawing.top, drawing.hidden, view);
+  painted_view_ = {drawing.left, drawing.top, drawing.graphic.Width, drawing.graphic.Height};
+  ImageGFX->Invalidate();
+  return view;
+}
+
+void TformVelmorantEditor::SetUnattended(bool on) {
+  View();
+  if (on && state_.DrawnWidth != 0)
+    painted_view_ = {state_.DrawnLeft + 1, state_.DrawnTop + 1, state_.DrawnWidth, state_.DrawnHeight};
+  unattended_ = on;
 }
 
 void TformVelmorantEditor::cmdBeforeClick() {

@@ -156,5 +156,77 @@ TEST_F(ViewerTest, MalformedGraphicsDrawWhatTheyHold) {
   EXPECT_TRUE(backend.ErrorBoxes().empty());
 }
 
+bool AllBlack(const ui::Bitmap& view) {
+  for (int y = 0; y < view.Height(); ++y)
+    for (int x = 0; x < view.Width(); ++x)
+      if (view.Pixel(x, y) != ui::kBlack) return false;
+  return true;
+}
+
+// The command-line tool's window paints its view only when asked for, and
+// then shows what the window on screen shows after the same commands: the
+// last drawing, the erase of the one before, or the old drawing kept when
+// a file without graphics was opened.
+TEST_F(ViewerTest, UnattendedWindowPaintsWhenAskedWhatTheWindowShows) {
+  temp.Write("two.GUI", MakeScript({MakeGraphic(1, 60, 30, [](int x, int y) { return x == y ? 5 : 9 + x % 3; }),
+                                    MakeGraphic(2, 20, 50, [](int x, int) { return 5 + x % 2; })},
+                                   GreyPalette()));
+  temp.Write("none.GUI", MakeScript({}, GreyPalette()));
+  using Window = EditorWindow<ui::HeadlessBackend>;
+  using Step = std::function<void(Window&)>;
+  const Step open = [&](Window& w) { w.form.OpenFile(temp / "two.GUI"); };
+  const Step open_none = [&](Window& w) { w.form.OpenFile(temp / "none.GUI"); };
+  const Step next = [](Window& w) { w.backend.Click(*w.form.cmdAfter); };
+  const Step back = [](Window& w) { w.backend.Click(*w.form.cmdBefore); };
+  const Step hide5 = [](Window& w) {
+    w.backend.MouseDown(*w.state.Swatches[5], ui::kRight);
+    w.backend.Click(*w.form.chkUseTranColor);
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"Opened", {open}},
+      {"Next", {open, next}},
+      {"NextAndBack", {open, next, back}},
+      {"TransparentHidden", {open, next, hide5}},
+      {"NoGraphicsOpenedAfter", {open, next, open_none}},
+      {"OpenedAgain", {open, next, open}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window shown, unattended;
+    unattended.form.SetUnattended(true);
+    for (const Step& step : c.steps) {
+      step(shown);
+      step(unattended);
+    }
+    ASSERT_FALSE(AllBlack(shown.form.ImageGFX->Canvas()));
+    EXPECT_TRUE(AllBlack(unattended.form.ImageGFX->Canvas()));
+    EXPECT_TRUE(unattended.form.View() == shown.form.ImageGFX->Canvas());
+    // Painted once, the view is the window's again: the next redraw erases
+    // what was painted.
+    next(shown);
+    next(unattended);
+    back(shown);
+    back(unattended);
+    EXPECT_TRUE(unattended.form.View() == shown.form.ImageGFX->Canvas());
+  }
+}
+
+// A press on the view picks the colour painted there, also in a window that
+// had not painted its view yet.
+TEST_F(ViewerTest, UnattendedPressOnTheViewPicksThePaintedColour) {
+  form.SetUnattended(true);
+  OpenBytes("t.GUI", MakeScript({MakeGraphic(1, 4, 1, [](int x, int) { return 9 + x; })}, GreyPalette()));
+  form.mnuChecksharedcolor->SetChecked(false);
+  backend.QueueColour(kRed);
+  backend.MouseDown(*form.ImageGFX, ui::kLeft, state.DrawnLeft + 3, state.DrawnTop + 1);
+  ASSERT_EQ(backend.ColourDialogs().size(), 1u);
+  EXPECT_EQ(backend.ColourDialogs()[0].initial, Grey(11));
+  EXPECT_EQ(state.DisplayPalette[11], kRed);
+}
+
 }  // namespace
 }  // namespace velmorant::testing
