@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iomanip>
-#include <sstream>
 
 #include "block/gui_block.h"
 #include "core/text.h"
@@ -44,7 +42,39 @@ long NumberAtEnd(const std::string& caption) {
   return colon == std::string::npos ? 0 : std::strtol(caption.c_str() + colon + 1, nullptr, 10);
 }
 
-json HeaderOf(const OpenedFile& file) {
+PaletteFacts PaletteOf(TformVelmorantEditor& window) {
+  const EditorState& state = window.State();
+  PaletteFacts palette;
+  palette.top = state.PaletteTop;
+  palette.same_colours = NumberAtEnd(window.lblSameColourInPLT->Caption());
+  std::copy(state.PaletteEntries.begin(), state.PaletteEntries.end(), palette.entries.begin());
+  std::copy(state.DisplayPalette.begin(), state.DisplayPalette.end(), palette.display.begin());
+  return palette;
+}
+
+std::vector<GraphicFacts> GraphicsOf(const EditorState& state) {
+  std::vector<GraphicFacts> list;
+  for (std::uint32_t i = 0; i < state.GraphicCount && i < state.Graphics.size(); ++i) {
+    const TGFX& g = state.Graphics[i];
+    list.push_back({g.ID, g.Width, g.Height, g.RowPad, g.PixelSize, g.EncodedSize, DecodesWhole(g),
+                    Sha256Hex(g.Pixels)});
+  }
+  return list;
+}
+
+std::optional<unsigned> TableEntries(const Bytes& script) {
+  const Bytes table = CopyTableChunk(script);
+  if (table.empty()) return std::nullopt;
+  return ReadLE16(table, 6);
+}
+
+json HexArray(const std::array<std::uint32_t, 256>& values) {
+  json list = json::array();
+  for (const std::uint32_t value : values) list.push_back(Hex8(value));
+  return list;
+}
+
+json HeaderJson(const OpenedFile& file) {
   const GuiBlockView& view = file.header;
   return {{"name", Latin1ToUtf8(view.name)},
           {"version", Latin1ToUtf8(view.version)},
@@ -52,148 +82,139 @@ json HeaderOf(const OpenedFile& file) {
           {"size", view.size}};
 }
 
-json CrcOf(const OpenedFile& file) {
-  const BlockCrc& crc = file.crc;
+json CrcJson(const BlockCrc& crc) {
   return {{"stored", Hex32(crc.stored)}, {"computed", Hex32(crc.computed)}, {"ok", crc.Ok()}};
 }
 
-// The palette that the parse loaded, with the statistics the window shows.
-json PaletteOf(TformVelmorantEditor& window) {
-  const EditorState& state = window.State();
-  json entries = json::array();
-  json display = json::array();
-  for (int i = 0; i < 256; ++i) {
-    entries.push_back(Hex8(state.PaletteEntries[i]));
-    display.push_back(Hex8(state.DisplayPalette[i]));
-  }
-  return {{"top", state.PaletteTop},
-          {"same_colours", NumberAtEnd(window.lblSameColourInPLT->Caption())},
-          {"entries", std::move(entries)},
-          {"display", std::move(display)}};
+json PaletteJson(const PaletteFacts& palette) {
+  return {{"top", palette.top},
+          {"same_colours", palette.same_colours},
+          {"entries", HexArray(palette.entries)},
+          {"display", HexArray(palette.display)}};
 }
 
-json GraphicsOf(const EditorState& state) {
+json GraphicsJson(const std::vector<GraphicFacts>& graphics) {
   json list = json::array();
-  for (std::uint32_t i = 0; i < state.GraphicCount && i < state.Graphics.size(); ++i) {
-    const TGFX& g = state.Graphics[i];
-    list.push_back({{"id", g.ID},
-                    {"width", g.Width},
-                    {"height", g.Height},
-                    {"row_pad", g.RowPad},
-                    {"pixel_size", g.PixelSize},
-                    {"encoded_size", g.EncodedSize},
-                    {"decoded_ok", DecodesWhole(g)},
-                    {"pixels_sha256", Sha256Hex(g.Pixels)}});
+  for (const GraphicFacts& g : graphics) {
+    list.push_back({{"id", g.id},
+                    {"width", g.width},
+                    {"height", g.height},
+                    {"row_pad", g.row_pad},
+                    {"pixel_size", g.pixel_size},
+                    {"encoded_size", g.encoded_size},
+                    {"decoded_ok", g.decoded_ok},
+                    {"pixels_sha256", g.pixels_sha256}});
   }
   return list;
 }
 
-json TableOf(const Bytes& script) {
-  const Bytes table = CopyTableChunk(script);
-  if (table.empty()) return nullptr;
-  return {{"entries", ReadLE16(table, 6)}};
-}
-
-// The window's own budget of the script it opened: the block its compile
-// would build, compressed as it would choose without asking.
-json BudgetOf(TformVelmorantEditor& window) {
-  const std::optional<BlockBudget>& budget = window.Budget();
-  if (!budget) return nullptr;
-  const BlockBudget& b = *budget;
+json BudgetJson(const BlockBudget& b) {
   return {{"block_bytes", b.block_bytes}, {"slot", b.slot}, {"fits", b.Fits()}};
 }
 
-void AddScript(json& facts, const OpenedFile& file, HeadlessEditor& editor) {
-  TformVelmorantEditor& window = editor.Window();
-  const EditorState& state = editor.State();
-  const bool has_palette = file.script_found && window.mnuPLTExtract->Enabled();
-  facts["script_size"] = file.script_found ? json(state.Script.size()) : json(nullptr);
-  facts["palette"] = has_palette ? PaletteOf(window) : json(nullptr);
-  facts["graphics"] = file.script_found ? GraphicsOf(state) : json::array();
-  facts["table"] = file.script_found ? TableOf(state.Script) : json(nullptr);
-  facts["budget"] = file.script_found ? BudgetOf(window) : json(nullptr);
+// nullptr where there is no value.
+template <typename T, typename ToJson>
+json OrNull(const std::optional<T>& value, ToJson to_json) {
+  return value ? to_json(*value) : json(nullptr);
 }
 
-std::string YesNo(bool value) { return value ? "yes" : "no"; }
+const char* YesNo(bool value) { return value ? "yes" : "no"; }
 
-void TextHeader(std::ostream& out, const json& facts) {
-  const json& h = facts["header"];
-  out << "GUI block:   at offset " << facts["block_offset"].get<std::size_t>() << " ("
-      << Hex32(facts["block_offset"].get<std::uint32_t>()) << ")\n"
-      << "Name:        " << h["name"].get<std::string>() << '\n'
-      << "Version:     " << h["version"].get<std::string>() << '\n'
-      << "Date:        " << h["date"].get<std::string>() << '\n'
-      << "Size:        " << h["size"].get<unsigned>() << " bytes\n"
-      << "Compressed:  " << YesNo(facts["compressed"].get<bool>()) << '\n'
-      << "CRC:         stored " << facts["crc"]["stored"].get<std::string>() << ", computed "
-      << facts["crc"]["computed"].get<std::string>() << (facts["crc"]["ok"].get<bool>() ? " (ok)" : " (MISMATCH)")
-      << '\n';
+void TextHeader(std::string& out, const OpenedFile& file) {
+  const GuiBlockView& h = file.header;
+  out += "GUI block:   at offset " + std::to_string(file.block_offset) + " (" +
+         Hex32(static_cast<std::uint32_t>(file.block_offset)) + ")\n";
+  out += "Name:        " + Latin1ToUtf8(h.name) + '\n';
+  out += "Version:     " + Latin1ToUtf8(h.version) + '\n';
+  out += "Date:        " + Latin1ToUtf8(h.date) + '\n';
+  out += "Size:        " + std::to_string(h.size) + " bytes\n";
+  out += std::string("Compressed:  ") + YesNo(file.compressed) + '\n';
+  out += "CRC:         stored " + Hex32(file.crc.stored) + ", computed " + Hex32(file.crc.computed) +
+         (file.crc.Ok() ? " (ok)" : " (MISMATCH)") + '\n';
 }
 
-void TextPalette(std::ostream& out, const json& palette) {
-  if (palette.is_null()) {
-    out << "Palette:     none\n";
+void TextPalette(std::string& out, const std::optional<PaletteFacts>& palette) {
+  if (!palette) {
+    out += "Palette:     none\n";
     return;
   }
-  out << "Palette:     top " << palette["top"].get<int>() << ", " << palette["same_colours"].get<long>()
-      << " same colours\n";
+  out += "Palette:     top " + std::to_string(palette->top) + ", " + std::to_string(palette->same_colours) +
+         " same colours\n";
   for (int row = 0; row < 16; ++row) {
-    out << "  " << std::setw(3) << 16 * row << ':';
-    for (int c = 0; c < 16; ++c) out << ' ' << palette["display"][16 * row + c].get<std::string>();
-    out << '\n';
+    char start[8];
+    std::snprintf(start, sizeof start, "  %3d:", 16 * row);
+    out += start;
+    for (int c = 0; c < 16; ++c) out += ' ' + Hex8(palette->display[16 * row + c]);
+    out += '\n';
   }
 }
 
-void TextGraphics(std::ostream& out, const json& graphics) {
-  out << "Graphics:    " << graphics.size() << '\n';
-  for (const json& g : graphics) {
-    out << "  ID " << Hex32(g["id"].get<std::uint32_t>()) << " (" << g["id"].get<std::uint32_t>() << "): "
-        << g["width"].get<unsigned>() << " x " << g["height"].get<unsigned>() << ", row pad "
-        << g["row_pad"].get<unsigned>() << ", " << g["pixel_size"].get<std::uint32_t>() << " pixel bytes, "
-        << g["encoded_size"].get<std::uint32_t>() << " coded bytes, "
-        << (g["decoded_ok"].get<bool>() ? "decodes" : "DOES NOT DECODE") << ", sha256 "
-        << g["pixels_sha256"].get<std::string>() << '\n';
+void TextGraphics(std::string& out, const std::vector<GraphicFacts>& graphics) {
+  out += "Graphics:    " + std::to_string(graphics.size()) + '\n';
+  for (const GraphicFacts& g : graphics) {
+    out += "  ID " + Hex32(g.id) + " (" + std::to_string(g.id) + "): " + std::to_string(g.width) + " x " +
+           std::to_string(g.height) + ", row pad " + std::to_string(g.row_pad) + ", " +
+           std::to_string(g.pixel_size) + " pixel bytes, " + std::to_string(g.encoded_size) + " coded bytes, " +
+           (g.decoded_ok ? "decodes" : "DOES NOT DECODE") + ", sha256 " + g.pixels_sha256 + '\n';
   }
+}
+
+void TextBudget(std::string& out, const BlockBudget& budget) {
+  out += "Budget:      " + std::to_string(budget.block_bytes) + " of " + std::to_string(budget.slot) +
+         " bytes for the compiled block";
+  if (!budget.Fits()) out += ", " + std::to_string(budget.block_bytes - budget.slot) + " over: it does not fit";
+  out += '\n';
 }
 
 }  // namespace
 
 std::string Hex32(std::uint32_t value) { return "0x" + Hex8(value); }
 
-json Describe(const OpenedFile& file, HeadlessEditor& editor) {
-  const bool block = file.kind == FileKind::Firmware || file.kind == FileKind::Block;
-  json facts;
-  facts["file"] = file.path;
-  facts["kind"] = KindName(file.kind);
-  facts["block_offset"] = block ? json(file.block_offset) : json(nullptr);
-  facts["header"] = block ? HeaderOf(file) : json(nullptr);
-  facts["compressed"] = file.compressed;
-  facts["crc"] = block ? CrcOf(file) : json(nullptr);
-  AddScript(facts, file, editor);
+FileFacts Describe(const OpenedFile& file, HeadlessEditor& editor) {
+  FileFacts facts;
+  facts.file = &file;
+  facts.block = file.kind == FileKind::Firmware || file.kind == FileKind::Block;
+  if (!file.script_found) return facts;
+  TformVelmorantEditor& window = editor.Window();
+  // The budget first: the memory its compression takes is free again for
+  // the rest.
+  facts.budget = window.Budget();
+  const EditorState& state = editor.State();
+  facts.script_size = state.Script.size();
+  if (window.mnuPLTExtract->Enabled()) facts.palette = PaletteOf(window);
+  facts.graphics = GraphicsOf(state);
+  facts.table_entries = TableEntries(state.Script);
   return facts;
 }
 
-std::string DescribeAsText(const json& facts) {
-  std::ostringstream out;
-  out << "File:        " << facts["file"].get<std::string>() << '\n'
-      << "Kind:        " << facts["kind"].get<std::string>() << '\n';
-  if (!facts["header"].is_null()) TextHeader(out, facts);
-  if (facts["script_size"].is_null()) {
-    out << "Script:      none\n";
-    return out.str();
-  }
-  out << "Script:      " << facts["script_size"].get<std::size_t>() << " bytes\n";
-  TextPalette(out, facts["palette"]);
-  const json& table = facts["table"];
-  out << "Table:       " << (table.is_null() ? std::string("none") : std::to_string(table["entries"].get<unsigned>()) + " entries") << '\n';
-  TextGraphics(out, facts["graphics"]);
-  if (const json& budget = facts["budget"]; !budget.is_null()) {
-    const auto bytes = budget["block_bytes"].get<std::size_t>();
-    const auto slot = budget["slot"].get<std::size_t>();
-    out << "Budget:      " << bytes << " of " << slot << " bytes for the compiled block"
-        << (budget["fits"].get<bool>() ? "" : ", " + std::to_string(bytes - slot) + " over: it does not fit") << '\n';
-  }
-  return out.str();
+json DescribeAsJson(const FileFacts& facts) {
+  const OpenedFile& file = *facts.file;
+  json out;
+  out["file"] = file.path;
+  out["kind"] = KindName(file.kind);
+  out["block_offset"] = facts.block ? json(file.block_offset) : json(nullptr);
+  out["header"] = facts.block ? HeaderJson(file) : json(nullptr);
+  out["compressed"] = file.compressed;
+  out["crc"] = facts.block ? CrcJson(file.crc) : json(nullptr);
+  out["script_size"] = OrNull(facts.script_size, [](std::size_t size) { return json(size); });
+  out["palette"] = OrNull(facts.palette, PaletteJson);
+  out["graphics"] = GraphicsJson(facts.graphics);
+  out["table"] = OrNull(facts.table_entries, [](unsigned entries) { return json{{"entries", entries}}; });
+  out["budget"] = OrNull(facts.budget, BudgetJson);
+  return out;
+}
+
+std::string DescribeAsText(const FileFacts& facts) {
+  const OpenedFile& file = *facts.file;
+  std::string out = "File:        " + file.path + "\nKind:        " + KindName(file.kind) + '\n';
+  if (facts.block) TextHeader(out, file);
+  if (!facts.script_size) return out + "Script:      none\n";
+  out += "Script:      " + std::to_string(*facts.script_size) + " bytes\n";
+  TextPalette(out, facts.palette);
+  out += "Table:       " + (facts.table_entries ? std::to_string(*facts.table_entries) + " entries" : "none") + '\n';
+  TextGraphics(out, facts.graphics);
+  if (facts.budget) TextBudget(out, *facts.budget);
+  return out;
 }
 
 std::string JsonLine(const json& value) {

@@ -20,9 +20,9 @@ bool InfoOf(const std::string& path, bool as_json, bool labelled) {
   HeadlessEditor editor(labelled ? path + ": " : "");
   const std::optional<OpenedFile> file = OpenInWindow(editor, path);
   if (!file) return false;
-  const nlohmann::json facts = Describe(*file, editor);
+  const FileFacts facts = Describe(*file, editor);
   if (as_json) {
-    std::cout << JsonLine(facts) << '\n';
+    std::cout << JsonLine(DescribeAsJson(facts)) << '\n';
   } else {
     std::cout << DescribeAsText(facts);
   }
