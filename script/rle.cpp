@@ -4,6 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace velmorant {
 
 namespace {
@@ -58,8 +62,23 @@ void EmitRepeat(Bytes& out, std::size_t count, std::uint8_t value) {
 
 // Encoder B: the 1-based position of the first group of four equal bytes in
 // the window w[0 .. len-1], examining positions 1 .. len-4 only; 0 if none.
+// The budget codes every graphic again after each edit, and this search is
+// most of the coding: with SSE2 it looks at 16 positions at a time.
 std::size_t FirstGroupOfFour(const std::uint8_t* w, std::size_t len) {
-  for (std::size_t i = 1; i + 3 < len; ++i) {
+  std::size_t i = 1;
+#ifdef __SSE2__
+  // Positions i .. i + 15 read bytes i - 1 .. i + 17, all inside the window
+  // while i + 15 is a position examined.
+  for (; i + 19 <= len; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i - 1));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i + 1));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i + 2));
+    const __m128i equal = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(b, c)), _mm_cmpeq_epi8(c, d));
+    if (const int found = _mm_movemask_epi8(equal)) return i + static_cast<std::size_t>(__builtin_ctz(found));
+  }
+#endif
+  for (; i + 3 < len; ++i) {
     const std::uint8_t v = w[i - 1];
     if (w[i] == v && w[i + 1] == v && w[i + 2] == v) return i;
   }

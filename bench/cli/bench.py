@@ -14,7 +14,10 @@ machine. Peak memory is the largest resident set of the command (GNU time).
    two files; and the peak memory against the image's size + 40 MiB.
 2. Batches: `info --json` and `verify` over 100 sample images in one run,
    against the plain Python script doing the same work (--info, --verify).
-3. One file: `info FILE` against `--version`.
+3. One file: `info FILE` against `--version`. Each takes a few
+   milliseconds, so that a single slow run among 15 moves the median:
+   they are measured again in 10 alternating pairs per round, and the
+   ratio is taken from those.
 """
 import argparse
 import json
@@ -55,6 +58,15 @@ def measure(commands, rounds):
             results[name].append(run(command))
     return {name: (statistics.median(r[0] for r in runs), statistics.median(r[1] for r in runs),
                    peak_kib(commands[name])) for name, runs in results.items()}
+
+
+def measure_pairs(first, second, pairs):
+    """Medians of `pairs` runs of each of two short commands, alternating."""
+    runs = ([], [])
+    for _ in range(pairs):
+        runs[0].append(run(first))
+        runs[1].append(run(second))
+    return [(statistics.median(r[0] for r in each), statistics.median(r[1] for r in each)) for each in runs]
 
 
 def without_display(facts):
@@ -103,6 +115,7 @@ def main():
     check_same_work(cli, python, samples)
     load = os.getloadavg()
     m = measure(commands, args.rounds)
+    version, demo = measure_pairs(commands["--version"], commands["info demo"], 10 * args.rounds)
 
     print(f"{args.rounds} rounds; load average at the start {load[0]:.2f} on {os.cpu_count()} cores")
     print(f"{'command':32} {'wall ms':>9} {'cpu ms':>9} {'peak MiB':>9}")
@@ -125,7 +138,8 @@ def main():
                              ("verify, 100 files", "python --verify, 100 files")):
             print(f"2. {kind}: {theirs} / {ours}: {m[theirs][i] / m[ours][i]:.1f} times faster (goal: at least 10)")
     for i, kind in ((0, "wall"), (1, "cpu")):
-        print(f"3. {kind}: info demo / --version: {m['info demo'][i] / m['--version'][i]:.2f} (goal: at most 1.5)")
+        print(f"3. {kind}: info demo / --version, {10 * args.rounds} alternating pairs: {demo[i] * 1e3:.1f} ms / "
+              f"{version[i] * 1e3:.1f} ms = {demo[i] / version[i]:.2f} (goal: at most 1.5)")
 
 
 if __name__ == "__main__":

@@ -226,5 +226,57 @@ TEST(RleRoundTrip, DecodingEitherEncoderGivesTheInputBack) {
   }
 }
 
+// Encoder B as its rule reads, a byte at a time: windows of up to 131
+// bytes; a group of four equal bytes at window position 0 starts a repeat,
+// one further in ends a literal before it; no group, a literal of up to 127.
+Bytes WindowCodeByTheRule(const Bytes& input) {
+  Bytes code;
+  std::size_t p = 0;
+  while (p < input.size()) {
+    const std::size_t len = std::min<std::size_t>(input.size() - p, 131);
+    const std::uint8_t* w = input.data() + p;
+    std::size_t group = 0;
+    for (std::size_t i = 1; i + 3 < len && group == 0; ++i)
+      if (w[i - 1] == w[i] && w[i] == w[i + 1] && w[i + 1] == w[i + 2]) group = i;
+    std::size_t used = std::min<std::size_t>(len, 127);
+    if (group == 1) {
+      used = 4;
+      while (used < std::min<std::size_t>(len, 127) && w[used] == w[0]) ++used;
+      code.insert(code.end(), {static_cast<std::uint8_t>(used), w[0]});
+    } else {
+      if (group > 1) used = group - 1;
+      if (used == 1 && group == 0) {
+        code.insert(code.end(), {0x01, w[0]});
+      } else {
+        code.push_back(static_cast<std::uint8_t>(0x80 | used));
+        code.insert(code.end(), w, w + used);
+      }
+    }
+    p += used;
+  }
+  return code;
+}
+
+// The encoder searches for groups many positions at a time: a group at any
+// position of a window, near its end or across the 16-byte steps, is found
+// where the rule finds it.
+TEST(RleEncodeTest, WindowEncoderFollowsItsRuleAtEveryPosition) {
+  std::mt19937 rng(7);
+  for (std::size_t length = 4; length <= 140; ++length) {
+    for (std::size_t at = 0; at + 4 <= length; ++at) {
+      Bytes input = Alternating(length);
+      std::fill(input.begin() + static_cast<std::ptrdiff_t>(at), input.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                0x55);
+      ASSERT_EQ(RleEncodeWindow(input), WindowCodeByTheRule(input)) << "length " << length << ", group at " << at;
+    }
+  }
+  for (const unsigned alphabet : {2u, 3u, 256u}) {
+    for (int repeat = 0; repeat < 200; ++repeat) {
+      const Bytes input = RandomInput(rng, rng() % 2000, alphabet);
+      ASSERT_EQ(RleEncodeWindow(input), WindowCodeByTheRule(input)) << "alphabet " << alphabet;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmorant
