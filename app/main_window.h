@@ -300,7 +300,9 @@ class TformVelmorantEditor {
   // Ask for a box whose answer does not matter: false when another script
   // was loaded while it was shown, and the caller must stop.
   bool AskAndStillLoaded(ui::MsgKind kind, const std::string& text, ui::MsgButtons buttons);
-  // Fills with black what the view's last redraw drew (unattended: later).
+  // Where the view's last redraw drew its graphic.
+  ui::Rect DrawnRect() const;
+  // Fills that with black (unattended: when the view is painted).
   void EraseDrawn();
   // Is graphic `shown` still the one shown, of the script counted `loaded`?
   bool StillShown(int shown, std::uint64_t loaded) const;
@@ -330,8 +332,7 @@ class TformVelmorantEditor {
   struct ViewDrawing {
     TGFX graphic;  // without its code
     std::array<std::uint32_t, 256> palette;
-    int left = 0;
-    int top = 0;
+    ui::Rect place;  // the graphic's top-left pixel, and its size
     std::intptr_t hidden = -1;
   };
   std::optional<ViewDrawing> unpainted_view_;

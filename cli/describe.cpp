@@ -47,8 +47,8 @@ PaletteFacts PaletteOf(TformVelmorantEditor& window) {
   PaletteFacts palette;
   palette.top = state.PaletteTop;
   palette.same_colours = NumberAtEnd(window.lblSameColourInPLT->Caption());
-  std::copy(state.PaletteEntries.begin(), state.PaletteEntries.end(), palette.entries.begin());
-  std::copy(state.DisplayPalette.begin(), state.DisplayPalette.end(), palette.display.begin());
+  palette.entries = state.PaletteEntries;
+  palette.display = state.DisplayPalette;
   return palette;
 }
 

@@ -21,6 +21,12 @@ constexpr std::uint64_t kPositionLimit = std::numeric_limits<std::uint32_t>::max
 
 Bytes TagBytes(const Tag& tag) { return Bytes(tag.begin(), tag.end()); }
 
+// Writes the `width` low bytes of value, least significant first, over
+// out[at ..]: the fields whose value is known only after what follows them.
+void StoreLE(Bytes& out, std::size_t at, std::uint32_t value, std::size_t width) {
+  for (std::size_t i = 0; i < width; ++i, value >>= 8) out[at + i] = static_cast<std::uint8_t>(value);
+}
+
 // The XFG tag at p, compared only over the bytes that exist; a tag cut by
 // the end of the script is no tag.
 bool GraphicTagAt(const Bytes& script, std::size_t p) {
@@ -145,14 +151,13 @@ std::uint32_t AppendGraphicChunk(const TGFX& g, Bytes& out) {
   const std::uint32_t fill = (4 - m % 4) % 4;
   out.resize(out.size() + fill, 0);
   // The header last: its length fields count the code just written.
-  Bytes header = TagBytes(kXfgTag);
-  Append(header, LE32Bytes(m + fill + kGraphicHeader));
-  Append(header, LE32Bytes(g.ID));
-  Append(header, LE32Bytes(g.PixelSize));
-  Append(header, LE32Bytes(m));
-  Append(header, LE16Bytes(g.Height));
-  Append(header, LE16Bytes(g.Width));
-  std::copy(header.begin(), header.end(), out.begin() + static_cast<std::ptrdiff_t>(chunk));
+  std::copy(kXfgTag.begin(), kXfgTag.end(), out.begin() + static_cast<std::ptrdiff_t>(chunk));
+  StoreLE(out, chunk + 4, m + fill + kGraphicHeader, 4);
+  StoreLE(out, chunk + 8, g.ID, 4);
+  StoreLE(out, chunk + 12, g.PixelSize, 4);
+  StoreLE(out, chunk + 16, m, 4);
+  StoreLE(out, chunk + 20, g.Height, 2);
+  StoreLE(out, chunk + 22, g.Width, 2);
   return m + fill;
 }
 
@@ -189,17 +194,19 @@ Bytes Assemble(const TTGFX& graphics, std::uint32_t count, const PaletteEntries&
   const std::size_t written = std::min<std::size_t>(count, graphics.size());
   std::size_t pixels = 0;
   for (std::size_t i = 0; i < written; ++i) pixels += graphics[i].Pixels.size();
+  const Bytes palette = WritePaletteChunk(entries);
+  const Bytes table = CopyTableChunk(loaded_script);
   Bytes script = TagBytes(kTmsTag);
-  // Room for codes a little longer than the pixels, the palette and a table.
-  script.reserve(pixels + pixels / 64 + kGraphicHeader * written + 4096);
+  // Room for codes a little longer than the pixels (a literal unit, its
+  // fill), the palette and the table.
+  script.reserve(12 + pixels + pixels / 64 + (kGraphicHeader + 8) * written + palette.size() + table.size() + 4);
   Append(script, LE32Bytes(12));
   Append(script, LE32Bytes(0));  // the script's whole length, known at the end
   for (std::size_t i = 0; i < written; ++i) coded(i, AppendGraphicChunk(graphics[i], script));
-  Append(script, WritePaletteChunk(entries));
-  Append(script, CopyTableChunk(loaded_script));
+  Append(script, palette);
+  Append(script, table);
   Append(script, TagBytes(kDneTag));
-  const Bytes length = LE32Bytes(static_cast<std::uint32_t>(script.size()));
-  std::copy(length.begin(), length.end(), script.begin() + 8);
+  StoreLE(script, 8, static_cast<std::uint32_t>(script.size()), 4);
   return script;
 }
 

@@ -82,6 +82,10 @@ void DrawVisible(const TGFX& g, const std::array<std::uint32_t, 256>& palette, i
   }
 }
 
+void FillBlack(ui::Bitmap& view, const ui::Rect& r) {
+  view.FillRect(r.left, r.top, r.left + r.width, r.top + r.height, ui::kBlack);
+}
+
 }  // namespace
 
 void TformVelmorantEditor::ListGraphicsClick() {
@@ -113,6 +117,9 @@ void TformVelmorantEditor::ListGraphicsClick() {
   const ui::Rect panel = PanelGFX->Bounds();
   state_.DrawnLeft = HalfToEven(std::int64_t{panel.width} - g.Width);
   state_.DrawnTop = HalfToEven(std::int64_t{panel.height} - g.Height);
+  state_.DrawnWidth = g.Width;
+  state_.DrawnHeight = g.Height;
+  const ui::Rect place = DrawnRect();
 
   const bool hide_transparent = chkUseTranColor->Checked();
   const std::intptr_t transparent = shpTranColor->Tag();
@@ -120,7 +127,7 @@ void TformVelmorantEditor::ListGraphicsClick() {
   const bool transparent_used = hide_transparent && transparent >= 0 && transparent < 256 && used[transparent];
   const std::intptr_t hidden = hide_transparent ? transparent : -1;
   if (!unattended_) {
-    DrawVisible(g, state_.DisplayPalette, state_.DrawnLeft + 1, state_.DrawnTop + 1, hidden, ImageGFX->Canvas());
+    DrawVisible(g, state_.DisplayPalette, place.left, place.top, hidden, ImageGFX->Canvas());
     ImageGFX->Invalidate();
   }
   for (int i = 0; i < 256; ++i)
@@ -134,11 +141,12 @@ void TformVelmorantEditor::ListGraphicsClick() {
   lblOffset->SetCaption("Offset: " + std::to_string(g.RowPad));
   lblID->SetCaption("ID: #" + HexId(g.ID));
   lblIndex->SetCaption(std::to_string(state_.CurrentIndex + 1) + "/" + std::to_string(state_.GraphicCount));
-  state_.DrawnWidth = g.Width;
-  state_.DrawnHeight = g.Height;
-  if (unattended_)
-    unpainted_view_ = ViewDrawing{std::move(g), state_.DisplayPalette, state_.DrawnLeft + 1, state_.DrawnTop + 1, hidden};
+  if (unattended_) unpainted_view_ = ViewDrawing{std::move(g), state_.DisplayPalette, place, hidden};
   RedrawZoom();
+}
+
+ui::Rect TformVelmorantEditor::DrawnRect() const {
+  return {state_.DrawnLeft + 1, state_.DrawnTop + 1, state_.DrawnWidth, state_.DrawnHeight};
 }
 
 void TformVelmorantEditor::EraseDrawn() {
@@ -146,8 +154,7 @@ void TformVelmorantEditor::EraseDrawn() {
     unpainted_view_ = ViewDrawing{};  // the erase alone, until a drawing follows
     return;
   }
-  ImageGFX->Canvas().FillRect(state_.DrawnLeft + 1, state_.DrawnTop + 1, state_.DrawnLeft + state_.DrawnWidth + 1,
-                              state_.DrawnTop + state_.DrawnHeight + 1, ui::kBlack);
+  FillBlack(ImageGFX->Canvas(), DrawnRect());
   ImageGFX->Invalidate();
 }
 
@@ -158,18 +165,16 @@ ui::Bitmap& TformVelmorantEditor::View() {
   if (!unpainted_view_) return view;
   const ViewDrawing drawing = std::move(*unpainted_view_);
   unpainted_view_.reset();
-  const ui::Rect& was = painted_view_;
-  if (was.width != 0) view.FillRect(was.left, was.top, was.left + was.width, was.top + was.height, ui::kBlack);
-  DrawVisible(drawing.graphic, drawing.palette, drawing.left, drawing.top, drawing.hidden, view);
-  painted_view_ = {drawing.left, drawing.top, drawing.graphic.Width, drawing.graphic.Height};
+  if (painted_view_.width != 0) FillBlack(view, painted_view_);
+  DrawVisible(drawing.graphic, drawing.palette, drawing.place.left, drawing.place.top, drawing.hidden, view);
+  painted_view_ = drawing.place;
   ImageGFX->Invalidate();
   return view;
 }
 
 void TformVelmorantEditor::SetUnattended(bool on) {
   View();
-  if (on && state_.DrawnWidth != 0)
-    painted_view_ = {state_.DrawnLeft + 1, state_.DrawnTop + 1, state_.DrawnWidth, state_.DrawnHeight};
+  if (on && state_.DrawnWidth != 0) painted_view_ = DrawnRect();
   unattended_ = on;
 }
 
