@@ -72,6 +72,14 @@ struct SeenState {
   std::vector<std::string> list;
 };
 
+// What compile picks up, in short: the palette entries, and a SHA-256 over
+// every graphic's fields, pixels and code.
+struct ContentPrint {
+  std::array<std::uint32_t, 256> entries{};
+  std::array<std::uint8_t, 32> graphics{};
+  bool operator==(const ContentPrint&) const = default;
+};
+
 struct EditHistory {
   undo::History<EditStep> steps;
   SeenState seen;
@@ -81,6 +89,10 @@ struct EditHistory {
   // Counts new histories: a command during which a file was opened records
   // nothing.
   std::uint64_t generation = 0;
+  // Of what was last opened or compiled: an edit that comes back to it
+  // clears the mark of unsaved edits. Taken before the first command after
+  // an open (the parser fills the graphics after the history starts).
+  std::optional<ContentPrint> picked_up;
 };
 
 bool SameGraphic(const TGFX& a, const TGFX& b);

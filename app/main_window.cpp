@@ -37,12 +37,11 @@ TformVelmorantEditor::TformVelmorantEditor(ui::Application& app, EditorState& st
   dlgOpenFirmware.filter_index = 3;
   dlgOpenFirmware.default_ext = "*.bin";
   dlgImgOpen.filter =
+      "Toutes les images (*.bmp;*.png;*.gif;*.jpg;*.jpeg)|*.bmp;*.png;*.gif;*.jpg;*.jpeg|"
       "Tous (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|Fichier image JPEG (*.jpg)|*.jpg|"
       "Fichier image JPEG (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Image PNG (*.png)|*.png|Image GIF (*.gif)|*.gif";
   dlgImgOpen.filter_index = 1;
   dlgImgOpen.picture_preview = true;
-  dlgPaletteFile.filter = "GIMP (*.gpl)|*.gpl|JASC (*.pal)|*.pal|Adobe (*.act)|*.act";
-  dlgPaletteFile.filter_index = 1;
   if (!app.Icon().Empty()) about_.ProgramIcon->SetPicture({ui::PictureKind::Icon, app.Icon()});
   FormCreate();
 }
@@ -113,8 +112,10 @@ void TformVelmorantEditor::BuildMenu() {
   ui::MenuItem& bar = form_.Menu();
   mnuFile = &bar.Add("mnuFile", "&الملف");
   mnuLoadFirmware = &mnuFile->Add("mnuLoadFirmware", "&تحميل الملف");
+  mnuLoadFirmware->SetShortCut("Ctrl+O");
   mnuFile->Add("N1", "-");
   mnuExit = &mnuFile->Add("mnuExit", "&خروج");
+  mnuExit->SetShortCut("Ctrl+Q");
 
   mnuPalette = &bar.Add("mnuPalette", "&الالوان");
   mnuPLTExtract = &mnuPalette->Add("mnuPLTExtract", "&استخراج");

@@ -162,7 +162,8 @@ class TformVelmorantEditor {
   void cmdLoadGFXClick();
   void cmdGFXReplaceClick();
   void GetfromDirectory1Click();
-  void MergePictureColours();
+  // Gives how many palette slots took a new colour.
+  std::size_t MergePictureColours();
   int PaletteIndexOf(ui::Colour colour) const;
   void EncodeImportedPicture();
   // Is the picture in imgImport indexed, with a colour table equal to the
@@ -201,7 +202,9 @@ class TformVelmorantEditor {
   // The display palette as a palette file; the format by the extension of
   // `path`, else by `filter_index` of dlgPaletteFile.
   void SavePaletteFile(const std::string& path, int filter_index);
-  // Carries the colours of a palette file into the palette: each entry whose
+  // Carries the colours of a palette file into the palette (its format by
+  // its extension, else by `filter_index` of the save dialog's filters, else
+  // by its first bytes when that is 0): each entry whose
   // colour changes is stored as a palette edit stores it; then the
   // transparent entry is taken again and the graphic redrawn. A malformed
   // file changes nothing.
@@ -280,6 +283,8 @@ class TformVelmorantEditor {
   void BuildMenu();
   void ConnectHandlers();
   void SetStartCaption();
+  // OpenFile once the user agreed to lose unsaved edits.
+  void OpenWithoutAsking(const std::string& path, std::optional<FirmwareFile> read);
   // The open command's work; OpenFile reports a failure of it.
   void OpenAndReport(const std::string& path, std::optional<FirmwareFile> read);
   // The list's selected graphic, or -1 when none of the loaded ones is.
@@ -307,6 +312,8 @@ class TformVelmorantEditor {
   // Is graphic `shown` still the one shown, of the script counted `loaded`?
   bool StillShown(int shown, std::uint64_t loaded) const;
   std::string OutputFolder(const std::string& leaf) const;
+  // The picture dialog, starting where the last picture came from.
+  ui::FileDialogOptions& PictureDialog(const char* title);
   // The undo history's view of the editor.
   EditSide CaptureSide(int item_index, std::uint32_t current_index) const;
   PaletteSide CapturePalette() const;
@@ -317,6 +324,8 @@ class TformVelmorantEditor {
   void ApplyPalette(const PaletteSide& palette);
   void ApplyImport(const ImportSide& import);
   void CommitStep(EditStep step, std::uint64_t generation);
+  ContentPrint PrintContent() const;
+  bool BackToPickedUp() const;
   // The undo and redo items and the caption's "*" follow the history.
   void ShowEditState();
 
@@ -327,6 +336,7 @@ class TformVelmorantEditor {
   TformZoom zoom_;
   EditHistory history_;
   bool unattended_ = false;
+  std::string last_picture_folder_;
   // What the unattended window's last redraw of the view would have drawn,
   // until View() paints it; and where View() painted before.
   struct ViewDrawing {

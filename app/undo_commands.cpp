@@ -1,6 +1,8 @@
 // Undo and redo: each command of the user that edits the loaded script is
 // one step; a step keeps what the command changed, before and after. The
 // dirty flag (edits no compile has picked up) rides on the revision number.
+#include <nettle/sha2.h>
+
 #include <algorithm>
 
 #include "app/main_window.h"
@@ -23,6 +25,17 @@ std::size_t SideBytes(const EditSide& side) {
   return bytes;
 }
 
+void HashField(sha256_ctx& context, std::uint32_t value) {
+  std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                           static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+  sha256_update(&context, sizeof bytes, bytes);
+}
+
+void HashBytes(sha256_ctx& context, const Bytes& bytes) {
+  HashField(context, static_cast<std::uint32_t>(bytes.size()));
+  sha256_update(&context, bytes.size(), bytes.data());
+}
+
 // Clears a flag however the scope ends.
 struct Running {
   int& count;
@@ -41,8 +54,33 @@ std::size_t EditStep::MemoryBytes() const { return sizeof *this + SideBytes(befo
 
 // ---- the dirty flag ----
 
+ContentPrint TformVelmorantEditor::PrintContent() const {
+  ContentPrint print;
+  print.entries = state_.PaletteEntries;
+  sha256_ctx context;
+  sha256_init(&context);
+  HashField(context, state_.GraphicCount);
+  for (const TGFX& g : state_.Graphics) {
+    for (const std::uint32_t field : {g.EncodedSize, std::uint32_t{g.Height}, std::uint32_t{g.Width}, g.ID,
+                                      g.PixelSize, std::uint32_t{g.RowPad}})
+      HashField(context, field);
+    HashBytes(context, g.Pixels);
+    HashBytes(context, g.Encoded);
+  }
+  sha256_digest(&context, print.graphics.size(), print.graphics.data());
+  return print;
+}
+
+// Back to what was opened or compiled (a reset to the loaded colours, say):
+// the revision of then, and no mark. The graphics are hashed only when the
+// palette agrees.
+bool TformVelmorantEditor::BackToPickedUp() const {
+  const std::optional<ContentPrint>& then = history_.picked_up;
+  return then && then->entries == state_.PaletteEntries && then->graphics == PrintContent().graphics;
+}
+
 void TformVelmorantEditor::ScriptEdited() {
-  state_.EditRevision = ++state_.RevisionsIssued;
+  state_.EditRevision = BackToPickedUp() ? state_.PickedUpRevision : ++state_.RevisionsIssued;
   ShowEditState();
   RedrawZoom();  // also after edits that leave the view as it is (the palette reset)
   UpdateBudget();
@@ -50,6 +88,7 @@ void TformVelmorantEditor::ScriptEdited() {
 
 void TformVelmorantEditor::ScriptPickedUp() {
   state_.PickedUpRevision = state_.EditRevision;
+  if (!unattended_) history_.picked_up = PrintContent();
   ShowEditState();
 }
 
@@ -61,13 +100,14 @@ bool TformVelmorantEditor::HasUnsavedEdits() const {
 
 bool TformVelmorantEditor::MayDiscardEdits(const char* question) {
   if (unattended_ || !HasUnsavedEdits()) return true;
-  return Ask(ui::MsgKind::Confirmation, question, ui::MsgButtons::YesNo) == ui::MsgAnswer::Yes;
+  return Ask(ui::MsgKind::Confirmation, question, ui::MsgButtons::YesNoDefaultNo) == ui::MsgAnswer::Yes;
 }
 
 void TformVelmorantEditor::StartNewHistory() {
   history_.steps.Clear();
   ++history_.generation;
   history_.seen = SeenState{};
+  history_.picked_up.reset();
   state_.PickedUpRevision = state_.EditRevision;
   ShowEditState();
 }
@@ -127,6 +167,7 @@ void TformVelmorantEditor::RunAsStep(const std::function<void()>& command) {
     return;
   }
   if (history_.seen.stale) ReadSeenState();
+  if (!history_.picked_up && state_.EditRevision == state_.PickedUpRevision) history_.picked_up = PrintContent();
   const std::uint64_t generation = history_.generation;
   EditStep step;
   step.before = CaptureSide(ListGraphics->ItemIndex(), state_.CurrentIndex);

@@ -45,6 +45,17 @@ std::string HexOffset(std::size_t at) {
   return "0x" + digits;
 }
 
+// zlib's own words ("data error") do not say what failed, nor in which file.
+Bytes InflateScriptOf(const std::string& name, const Bytes& payload) {
+  try {
+    return Inflate(payload);
+  } catch (const ZlibError& e) {
+    if (e.code == 0) throw;  // says so in full already
+    throw std::runtime_error("The compressed script of the GUI block in \"" + name + "\" does not inflate (zlib: " +
+                             e.what() + "). The file was not opened.");
+  }
+}
+
 }  // namespace
 
 void TformVelmorantEditor::UseFileNames(const std::string& path) {
@@ -52,10 +63,13 @@ void TformVelmorantEditor::UseFileNames(const std::string& path) {
   state_.BaseName = BaseNameOf(ui::FileNameOf(path));
 }
 
+// Asks about unsaved edits before the dialog: a user who means to keep them
+// need not look for a file first.
 void TformVelmorantEditor::mnuLoadFirmwareClick() {
+  if (!MayDiscardEdits(kOpenQuestion)) return;
   const std::optional<std::string> path = app_.GetDialogs().OpenFile(ForPurpose(dlgOpenFirmware, kOpenFileTitle, false));
   if (!path) return;
-  OpenFile(*path);
+  OpenWithoutAsking(*path, std::nullopt);
 }
 
 // Only a file that holds a block or a script names the outputs: after one
@@ -63,6 +77,10 @@ void TformVelmorantEditor::mnuLoadFirmwareClick() {
 // write beside the file loaded, under its name.
 void TformVelmorantEditor::OpenFile(const std::string& path, std::optional<FirmwareFile> read) {
   if (!MayDiscardEdits(kOpenQuestion)) return;
+  OpenWithoutAsking(path, std::move(read));
+}
+
+void TformVelmorantEditor::OpenWithoutAsking(const std::string& path, std::optional<FirmwareFile> read) {
   // The caption is set before the script is replaced: an open that fails
   // between them must not hide the edits it left in place.
   struct ShowEditsAfter {
@@ -100,30 +118,25 @@ void TformVelmorantEditor::OpenAndReport(const std::string& path, std::optional<
     UpdateBudget();
     return;
   }
-  UseFileNames(path);
-  if (at == 0) {
-    if (!AskAndStillLoaded(ui::MsgKind::Information, "Binary Velmorant", ui::MsgButtons::Yes)) return;
-    state_.ScriptFolder.clear();
-  }
-  const std::string kind = at == 0 ? "GUI block" : "Firmware image, GUI block at " + HexOffset(at);
-
+  if (at == 0 && !AskAndStillLoaded(ui::MsgKind::Information, "Binary Velmorant", ui::MsgButtons::Yes)) return;
+  // Everything that may fail comes before the first change: a block that
+  // cannot be read leaves the file open before as it was, outputs included.
   GuiBlockView block = ReadGuiBlock(file.block, 0);
   Bytes().swap(file.block);  // only the payload is needed past here
+  const bool compressed = !IsPlainScript(block.payload);
+  if (compressed) block.payload = InflateScriptOf(name, block.payload);
+
+  UseFileNames(path);
+  if (at == 0) state_.ScriptFolder.clear();
+  const std::string kind = at == 0 ? "GUI block" : "Firmware image, GUI block at " + HexOffset(at);
   lblSize->SetCaption("Size : " + std::to_string(block.size) + " bytes");
   lblName->SetCaption("Name : " + Latin1ToUtf8(block.name));
   lblVersion->SetCaption("Version : " + Latin1ToUtf8(block.version));
   lblDate->SetCaption("Date : " + Latin1ToUtf8(block.date));
   form_.SetCaption(std::string(kApplicationTitle) + " - " + state_.VersionText + " - " + kCredit + " - " +
                    state_.BaseName);
-  state_.WasCompressed = false;
-
-  if (IsPlainScript(block.payload)) {
-    shpCompressed->SetBrushColour(ui::kRed);
-  } else {
-    block.payload = Inflate(block.payload);
-    shpCompressed->SetBrushColour(ui::kGreen);
-    state_.WasCompressed = true;
-  }
+  state_.WasCompressed = compressed;
+  shpCompressed->SetBrushColour(compressed ? ui::kGreen : ui::kRed);
   HandOver(block.payload, state_.Script);
   ParseScript(state_.Script);
   ReportStatus(kind + ": " + name);

@@ -16,7 +16,7 @@ constexpr int kDefaultMemLevel = 8;
 // Small: the guess is zero-filled, and each page of it written costs a fault.
 constexpr std::size_t kFirstOutput = 4 * 1024;
 
-[[noreturn]] void Fail(int code) { throw ZlibError(zError(code)); }
+[[noreturn]] void Fail(int code) { throw ZlibError(code, zError(code)); }
 
 std::string LimitText(std::size_t limit) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;

@@ -12,6 +12,10 @@ namespace velmorant {
 class ZlibError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  // zlib's return code when the text is zlib's own short words for it
+  // ("data error"); 0 when the text says in full what went wrong.
+  ZlibError(int zlib_code, const char* zlib_text) : std::runtime_error(zlib_text), code(zlib_code) {}
+  int code = 0;
 };
 
 // The most that a payload may inflate to. A 65,408-byte payload can expand to

@@ -21,7 +21,7 @@ const char* LineKind(ui::MsgKind kind) {
 }
 
 std::string AnswerText(const ui::MessageRecord& box) {
-  if (box.buttons != ui::MsgButtons::YesNo) return "";
+  if (!ui::AsksYesOrNo(box.buttons)) return "";
   return box.answer == ui::MsgAnswer::No ? " (answered No)" : " (answered Yes)";
 }
 
@@ -96,7 +96,7 @@ std::optional<OpenedFile> OpenInWindow(HeadlessEditor& editor, const std::string
   editor.Run([&] { editor.Window().OpenFile(path, std::move(read)); });
   if (!backend.ErrorBoxes().empty()) file.open_error = backend.ErrorBoxes().front();
   file.script_found = file.kind != FileKind::None && file.open_error.empty();
-  editor.ReportMessages(file.compressed ? "the compressed script of the GUI block does not inflate: " : "");
+  editor.ReportMessages();
   return file;
 }
 

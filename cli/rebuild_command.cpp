@@ -177,7 +177,9 @@ int Rebuild(const CommandLine& line, const std::string& out, const std::vector<R
   }
   for (const Replacement& r : replacements)
     if (!Replace(editor, *GraphicIndex(editor.State(), r.id), r.picture)) return kExitFailed;
-  return CompileAndWrite(editor, *file, compress, out) ? kExitOk : kExitFailed;
+  if (!CompileAndWrite(editor, *file, compress, out)) return kExitFailed;
+  std::cout << out << '\n';  // what was written, as extract lists its files
+  return kExitOk;
 }
 
 }  // namespace

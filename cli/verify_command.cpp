@@ -63,7 +63,7 @@ Check SizeCheck(const OpenedFile& file) {
 Check PayloadCheck(const OpenedFile& file, const EditorState& state) {
   if (!IsBlock(file)) return {"payload", Verdict::Skip, "no GUI block"};
   if (!file.compressed) return {"payload", Verdict::Pass, "plain script, nothing to inflate"};
-  if (!file.open_error.empty()) return {"payload", Verdict::Fail, "does not inflate: " + file.open_error};
+  if (!file.open_error.empty()) return {"payload", Verdict::Fail, file.open_error};
   return {"payload", Verdict::Pass, "inflates to " + std::to_string(state.Script.size()) + " bytes"};
 }
 

@@ -1,5 +1,5 @@
-// The picture loader on a file holding the input: a .png or .gif when the
-// input starts as one, else a .bmp.
+// The picture loader on a file holding the input: a .png, .gif or .jpg when
+// the input starts as one, else a .bmp.
 #include <cstring>
 #include <stdexcept>
 
@@ -18,6 +18,7 @@ bool StartsWith(const std::uint8_t* data, std::size_t size, const char* magic) {
 const char* NameFor(const std::uint8_t* data, std::size_t size) {
   if (StartsWith(data, size, "\x89PNG")) return "picture.png";
   if (StartsWith(data, size, "GIF8")) return "picture.gif";
+  if (StartsWith(data, size, "\xFF\xD8\xFF")) return "picture.jpg";
   return "picture.bmp";
 }
 

@@ -21,6 +21,9 @@ struct FileDialogOptions {
   // Where it starts; empty leaves that to the backend (the folder of the
   // last file chosen).
   std::string initial_folder;
+  // A save dialog's name to start with, without extension: it shows with
+  // the chosen filter's, and follows when another filter is chosen.
+  std::string suggested_name;
 };
 
 // A file chosen in a dialog, and the filter entry (from 1) chosen with it.
@@ -30,7 +33,11 @@ struct FileChoice {
 };
 
 enum class MsgKind { Information, Warning, Error, Confirmation, Plain };
-enum class MsgButtons { Yes, YesNo, Ok };
+// YesNoDefaultNo: a question whose Yes throws work away, so that Enter keeps it.
+enum class MsgButtons { Yes, YesNo, YesNoDefaultNo, Ok };
+inline bool AsksYesOrNo(MsgButtons buttons) {
+  return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoDefaultNo;
+}
 enum class MsgAnswer { Yes, No, Ok, Closed };
 
 class Form;

@@ -4,8 +4,10 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
+#include <QLoggingCategory>
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -79,7 +81,16 @@ Picture ToPicture(QImage image) {
   return picture;
 }
 
+// A damaged picture is refused with the user's message; the readers' own
+// warnings ("JPEG datastream contains no image") would only add noise on
+// standard error. QT_LOGGING_RULES can still show them.
+void QuietReaders() {
+  static std::once_flag once;
+  std::call_once(once, [] { QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*.warning=false")); });
+}
+
 QImage Decode(const Bytes& bytes, const char* format, const char* bad_message) {
+  QuietReaders();
   QImageReader::setAllocationLimit(kAllocationLimitMb);
   QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                             static_cast<qsizetype>(bytes.size()));

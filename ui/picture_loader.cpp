@@ -24,6 +24,7 @@ constexpr const char* kBadBitmap = "Image bitmap incorrecte";
 constexpr const char* kBadIcon = "Icône incorrecte";
 constexpr const char* kBadPng = "Image PNG incorrecte";
 constexpr const char* kBadGif = "Image GIF incorrecte";
+constexpr const char* kBadJpeg = "Image JPEG incorrecte";
 
 // The extension as the user wrote it, without its dot; empty when the file
 // name has no dot.
@@ -82,6 +83,7 @@ Picture LoadPictureFile(const std::string& path) {
   if (kind == "bmp") return DecodeFile(path, "BMP", kBadBitmap);
   if (kind == "png") return DecodeFile(path, "PNG", kBadPng);
   if (kind == "gif") return DecodeFile(path, "GIF", kBadGif);
+  if (kind == "jpg" || kind == "jpeg") return DecodeFile(path, "JPEG", kBadJpeg);
   if (kind == "ico") return {PictureKind::Icon, DecodeFile(path, "ICO", kBadIcon).bitmap};
   if (kind == "wmf" || kind == "emf") {
     // Nothing here can draw a metafile; the file must still be readable.

@@ -15,14 +15,29 @@ namespace {
 // wrong choice of file from being read whole.
 constexpr std::uint64_t kMaxPaletteFile = 1 << 20;
 
-// The dialog's filter entries, in this order.
+// The save dialog's filter entries, in this order; the load dialog's come
+// after one for all three.
 constexpr PaletteFileFormat kFilterFormats[] = {PaletteFileFormat::Gimp, PaletteFileFormat::Jasc,
                                                  PaletteFileFormat::Adobe};
+constexpr const char* kFormatFilters = "GIMP (*.gpl)|*.gpl|JASC (*.pal)|*.pal|Adobe (*.act)|*.act";
+constexpr const char* kAnyPaletteFilter = "Palette files (*.gpl;*.pal;*.act)|*.gpl;*.pal;*.act|";
 
 PaletteFileFormat FormatOf(const std::string& path, int filter_index) {
   if (const std::optional<PaletteFileFormat> format = PaletteFormatOfName(path)) return *format;
   const int i = std::clamp(filter_index, 1, static_cast<int>(std::size(kFilterFormats))) - 1;
   return kFilterFormats[i];
+}
+
+bool StartsWith(const Bytes& bytes, std::string_view text) {
+  return bytes.size() >= text.size() && std::equal(text.begin(), text.end(), bytes.begin());
+}
+
+// A file loaded through the filter for all three whose name does not tell
+// its format: the text formats say theirs in their first line.
+PaletteFileFormat SniffedFormat(const Bytes& bytes) {
+  if (StartsWith(bytes, "GIMP Palette")) return PaletteFileFormat::Gimp;
+  if (StartsWith(bytes, "JASC-PAL")) return PaletteFileFormat::Jasc;
+  return PaletteFileFormat::Adobe;
 }
 
 // The highest entry whose stored alpha byte is 0, as the palette load makes
@@ -37,6 +52,8 @@ std::uint16_t TransparentIndex(const std::array<PaletteEntry, 256>& entries) {
 
 void TformVelmorantEditor::mnuPLTSaveFileClick() {
   dlgPaletteFile.save = true;
+  dlgPaletteFile.filter = kFormatFilters;
+  dlgPaletteFile.suggested_name = state_.BaseName.empty() ? "palette" : state_.BaseName;
   const std::optional<ui::FileChoice> choice =
       app_.GetDialogs().ChooseFile(ForPurpose(dlgPaletteFile, kSavePaletteFileTitle, true));
   if (choice) SavePaletteFile(choice->path, choice->filter_index);
@@ -44,9 +61,14 @@ void TformVelmorantEditor::mnuPLTSaveFileClick() {
 
 void TformVelmorantEditor::mnuPLTLoadFileClick() {
   dlgPaletteFile.save = false;
+  dlgPaletteFile.filter = std::string(kAnyPaletteFilter) + kFormatFilters;
+  dlgPaletteFile.filter_index = 1;
+  dlgPaletteFile.suggested_name.clear();
   const std::optional<ui::FileChoice> choice =
       app_.GetDialogs().ChooseFile(ForPurpose(dlgPaletteFile, kLoadPaletteFileTitle, true));
-  if (choice) LoadPaletteFile(choice->path, choice->filter_index);
+  if (!choice) return;
+  // The filter for all three comes first: the entries of one format follow.
+  LoadPaletteFile(choice->path, choice->filter_index <= 1 ? 0 : choice->filter_index - 1);
 }
 
 void TformVelmorantEditor::SavePaletteFile(const std::string& path, int filter_index) {
@@ -56,8 +78,10 @@ void TformVelmorantEditor::SavePaletteFile(const std::string& path, int filter_i
 }
 
 void TformVelmorantEditor::LoadPaletteFile(const std::string& path, int filter_index) {
-  const PaletteFileContents contents =
-      ReadPaletteFile(FormatOf(path, filter_index), ui::ReadWholeFile(path, kMaxPaletteFile), path);
+  const Bytes bytes = ui::ReadWholeFile(path, kMaxPaletteFile);
+  const std::optional<PaletteFileFormat> named = PaletteFormatOfName(path);
+  const PaletteFileFormat format = named || filter_index > 0 ? FormatOf(path, filter_index) : SniffedFormat(bytes);
+  const PaletteFileContents contents = ReadPaletteFile(format, bytes, path);
   // An entry the file leaves at its colour keeps its stored bytes: the
   // conversions there and back are not exact inverses.
   std::size_t changed = 0;

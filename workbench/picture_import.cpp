@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "app/main_window.h"
+#include "core/text.h"
 #include "script/colour.h"
 #include "script/rle.h"
 #include "ui/file_system.h"
@@ -24,9 +25,15 @@ bool HasExtension(const std::string& name, const char* extension) {
   return dot != std::string::npos && name.compare(dot, std::string::npos, extension) == 0;
 }
 
-// The pictures the folder command merges; the names' case counts.
+// The pictures the folder command merges: the types the picture dialog
+// loads. The names' case counts.
 bool IsFolderPicture(const std::string& name) {
-  return HasExtension(name, ".bmp") || HasExtension(name, ".png") || HasExtension(name, ".gif");
+  return HasExtension(name, ".bmp") || HasExtension(name, ".png") || HasExtension(name, ".gif") ||
+         HasExtension(name, ".jpg") || HasExtension(name, ".jpeg");
+}
+
+std::string Counted(std::size_t count, const char* one, const char* many) {
+  return WithThousands(count) + " " + (count == 1 ? one : many);
 }
 
 // Pad bytes are no part of a picture: a graphic replaced by a picture of
@@ -57,13 +64,23 @@ std::int64_t ColourDistance(ui::Colour a, ui::Colour b) {
 
 }  // namespace
 
+ui::FileDialogOptions& TformVelmorantEditor::PictureDialog(const char* title) {
+  ui::FileDialogOptions& dialog = ForPurpose(dlgImgOpen, title, true);
+  if (!last_picture_folder_.empty()) dialog.initial_folder = last_picture_folder_;
+  return dialog;
+}
+
 void TformVelmorantEditor::cmdLoadGFXClick() {
-  const std::optional<std::string> path = app_.GetDialogs().OpenFile(ForPurpose(dlgImgOpen, kLoadPictureTitle, true));
+  const std::optional<std::string> path = app_.GetDialogs().OpenFile(PictureDialog(kLoadPictureTitle));
   if (!path) return;
   imgImport->LoadFromFile(*path);
-  if (!PictureIndicesAgree()) MergePictureColours();
+  last_picture_folder_ = ui::FolderOf(*path);
+  const std::size_t added = PictureIndicesAgree() ? 0 : MergePictureColours();
   EncodeImportedPicture();
   cmdGFXReplace->SetEnabled(!ListGraphics->Items().empty());
+  const TGFX& g = state_.ImportedGraphic;
+  ReportStatus("Loaded " + ui::FileNameOf(*path) + ": " + std::to_string(g.Width) + " \u00D7 " +
+               std::to_string(g.Height) + ", " + Counted(added, "new colour", "new colours"));
 }
 
 bool TformVelmorantEditor::PictureIndicesAgree() const {
@@ -79,7 +96,7 @@ bool TformVelmorantEditor::PictureIndicesAgree() const {
   return true;
 }
 
-void TformVelmorantEditor::MergePictureColours() {
+std::size_t TformVelmorantEditor::MergePictureColours() {
   const ui::Picture& picture = imgImport->GetPicture();
   const ui::Bitmap& bitmap = imgImport->Canvas();
   // How many slots hold each colour. A slot that takes a new colour gives up
@@ -87,6 +104,7 @@ void TformVelmorantEditor::MergePictureColours() {
   std::unordered_map<ui::Colour, int> slots;
   for (const ui::Colour c : state_.DisplayPalette) ++slots[c];
   bool full = false;
+  std::size_t added = 0;
   const std::span<const ui::Colour> pixels = bitmap.Data();
   for (std::size_t i = 0; i < pixels.size(); ++i) {
     const ui::Colour c = pixels[i];
@@ -102,8 +120,9 @@ void TformVelmorantEditor::MergePictureColours() {
     PaintSwatch(s, c);
     DisplayToEntry(s);
     state_.PaletteTop = s + 1;
-    ScriptEdited();
+    ++added;
   }
+  if (added > 0) ScriptEdited();
   const std::size_t missing = MissingPictureColours();
   if (full || missing > 0) {
     Ask(ui::MsgKind::Error,
@@ -111,6 +130,7 @@ void TformVelmorantEditor::MergePictureColours() {
             (missing == 1 ? " colour was" : " colours were") + " coded as the nearest colour of the palette.",
         ui::MsgButtons::Yes);
   }
+  return added;
 }
 
 std::size_t TformVelmorantEditor::MissingPictureColours() const {
@@ -191,8 +211,9 @@ void TformVelmorantEditor::cmdGFXReplaceClick() {
   const std::uint64_t loaded = state_.LoadRevision;
   const TGFX& imported = state_.ImportedGraphic;
   if (state_.Graphics[i].Height != imported.Height || state_.Graphics[i].Width != imported.Width) {
+    // Escape or the close button is no "go on": only Yes replaces.
     if (Ask(ui::MsgKind::Warning, "The graphics has not the same size! Do you want to continue?",
-            ui::MsgButtons::YesNo) == ui::MsgAnswer::No)
+            ui::MsgButtons::YesNo) != ui::MsgAnswer::Yes)
       return;
     // The question's loop may have opened another file: the graphic asked
     // about is gone then, whatever now sits at index i.
@@ -222,22 +243,27 @@ void TformVelmorantEditor::cmdGFXReplaceClick() {
 }
 
 void TformVelmorantEditor::GetfromDirectory1Click() {
-  const std::optional<std::string> path = app_.GetDialogs().OpenFile(ForPurpose(dlgImgOpen, kFolderColoursTitle, true));
+  const std::optional<std::string> path = app_.GetDialogs().OpenFile(PictureDialog(kFolderColoursTitle));
   if (!path) return;
   const std::string folder = ui::FolderOf(*path);
+  last_picture_folder_ = folder;
   if (state_.WorkFolder.empty()) {
     state_.WorkFolder = folder;
     state_.ScriptFolder.clear();
     state_.ResourceFolder.clear();
   }
   const std::uint64_t loaded = state_.LoadRevision;
+  std::size_t pictures = 0;
+  std::size_t added = 0;
   for (const ui::FolderEntry& entry : ui::ListFolder(folder)) {
     if (entry.is_folder || !IsFolderPicture(entry.name)) continue;
     imgImport->LoadFromFile(folder + entry.name);
-    MergePictureColours();
+    ++pictures;
+    added += MergePictureColours();
     // A full palette asks; another file opened meanwhile ends the command.
     if (state_.LoadRevision != loaded) return;
   }
+  ReportStatus(Counted(pictures, "picture", "pictures") + ", " + Counted(added, "new colour", "new colours"));
 }
 
 }  // namespace velmorant

@@ -176,7 +176,7 @@
     </message>
     <message>
         <source>التكبير :</source>
-        <translation>Magnification :</translation>
+        <translation>Zoom :</translation>
     </message>
     <message>
         <source>الشبكة</source>

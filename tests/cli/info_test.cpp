@@ -200,7 +200,7 @@ TEST(CliInfo, MalformedInputsExitWithOneAndSayWhy) {
          t.Write("cut.bin", block);
          return t / "cut.bin";
        },
-       "note: Binary Velmorant\nerror: the compressed script of the GUI block does not inflate: ", "block"},
+       "note: Binary Velmorant\nerror: The compressed script of the GUI block in \"cut.bin\" does not inflate (", "block"},
       {"folder", [](TempFolder& t) { return t.Path(); }, "Is a directory", nullptr},
       {"missing file", [](TempFolder& t) { return t / "nothing.bin"; }, "No such file or directory", nullptr},
   };

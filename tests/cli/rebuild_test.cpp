@@ -27,6 +27,7 @@ TEST_F(CliTest, RoundTripKeepsGraphicsPaletteAndEveryByteOutsideTheSlot) {
   const CliRun run = RunCli({"rebuild", temp / "fw.bin", "--out", temp / "new.bin"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, temp / "new.bin" + "\n");
   EXPECT_EQ(NamesIn(temp.Path()), (std::vector<std::string>{"fw.bin", "new.bin"}));
 
   const Bytes rebuilt = temp.Read("new.bin");
@@ -178,12 +179,15 @@ TEST_F(CliTest, RefusesWithAClearMessageAndWritesNothing) {
   WritePicture("one.bmp", MakePicture({{red, red, red, red, red}, {red, red, red, red, red}, {red, red, red, red, red}}));
   WritePicture("two.bmp", MakePicture({{red, ui::Rgb(0, 0, 255), red, red, red}, {red, red, red, red, red},
                                        {red, red, red, red, red}}));
+  temp.Write("photo.tif", {0x49, 0x49, 0x2A, 0x00});
   temp.Write("photo.jpg", {0xFF, 0xD8, 0xFF});
   const auto firmware = [] { return MakeFirmware(SampleScript(), true); };
   const Refusal cases[] = {
       {"unknown ID", firmware, {"--replace", "2457=@one.bmp"}, "error: no graphic with ID 0x00000999 (2457) in the file\n"},
       {"missing picture", firmware, {"--replace", "257=@none.bmp"}, "none.bmp"},
-      {"not a bitmap", firmware, {"--replace", "257=@photo.jpg"}, "error: Extension de fichier image inconnue (.jpg)\n"},
+      {"unknown picture type", firmware, {"--replace", "257=@photo.tif"},
+       "error: Extension de fichier image inconnue (.tif)\n"},
+      {"damaged JPEG", firmware, {"--replace", "257=@photo.jpg"}, "error: Image JPEG incorrecte\n"},
       {"palette full", firmware, {"--replace", "514=@two.bmp"},
        "error: Too much colors for the palette! 1 colour was coded as the nearest colour of the palette.\n"},
       {"image too short",

@@ -84,7 +84,7 @@ TEST(CliVerify, EachDamageFailsItsCheck) {
          block.resize(128 + (BE32At(block, 4) - 112) / 2);
          return block;
        },
-       {"crc", "size", "payload"}, "FAIL  payload: does not inflate: "},
+       {"crc", "size", "payload"}, "FAIL  payload: The compressed script of the GUI block in \""},
       {"no palette",
        [&] {
          Bytes bad = script;

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "app/caption_language.h"
+#include "caption_fit.h"
 #include "editor_fixture.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/qt_widgets.h"
@@ -167,6 +168,18 @@ TEST_F(EnglishWindowTest, MenusTabsAndControlsSpeakEnglishInTheirPlaces) {
   });
   QDir().mkpath(VELMORANT_SCREENSHOT_DIR);
   EXPECT_TRUE(qt.SaveScreenshot(form.Form(), std::string(VELMORANT_SCREENSHOT_DIR) + "/main-window-english.png"));
+}
+
+// Every window's captions can be read whole in English too.
+TEST_F(EnglishWindowTest, EveryCaptionFitsInEnglish) {
+  app.Dispatch([&] { form.mnuGFXZoomClick(); });  // on the headless backend: the model only
+  for (ui::Form* window : {&form.Form(), &form.Zoom().Form(), &about.Form()}) {
+    qt.Realize(*window);
+    qt.WindowOf(*window)->show();
+    QApplication::processEvents();
+    EXPECT_EQ(CutCaptions(qt, *window), std::vector<std::string>{}) << window->Name();
+    qt.WindowOf(*window)->hide();
+  }
 }
 
 }  // namespace

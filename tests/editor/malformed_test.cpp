@@ -169,8 +169,11 @@ struct Loaded {
   bool graphics_menu;
   std::string graphics_label;
   ui::Colour compressed;
+  bool was_compressed;
+  std::vector<std::string> header;
+  std::optional<BlockBudget> budget;
 
-  static Loaded Of(const TformVelmorantEditor& form, const EditorState& state) {
+  static Loaded Of(TformVelmorantEditor& form, const EditorState& state) {
     std::vector<std::uint32_t> ids;
     for (const TGFX& g : state.Graphics) ids.push_back(g.ID);
     return {state.Script,
@@ -180,7 +183,10 @@ struct Loaded {
             form.ListGraphics->Items(),
             form.mnuGFX->Enabled(),
             form.lblGFXNum->Caption(),
-            form.shpCompressed->BrushColour()};
+            form.shpCompressed->BrushColour(),
+            state.WasCompressed,
+            {form.lblName->Caption(), form.lblVersion->Caption(), form.lblDate->Caption(), form.lblSize->Caption()},
+            form.Budget()};
   }
   bool operator==(const Loaded&) const = default;
 };
@@ -199,9 +205,8 @@ struct Imported {
 };
 
 enum class Outcome {
-  Kept,        // nothing of the loaded script changed, nor the header shown
-  HeaderOnly,  // the new header is shown, the loaded script stays
-  Loaded,      // the new script replaced the old one
+  Kept,    // nothing of the loaded script changed, nor the header shown
+  Loaded,  // the new script replaced the old one
 };
 
 struct OpenRow {
@@ -254,6 +259,10 @@ std::vector<OpenRow> OpenRows() {
   const std::string bomb_text =
       "error box: The script inflates to more than 64 MiB; the file is not a valid GUI block.";
   const std::string decode_error = "Erreur de décompression";
+  const auto not_inflating = [](const std::string& file, const std::string& zlib) {
+    return Shows({"error box: The compressed script of the GUI block in \"" + file + "\" does not inflate (zlib: " +
+                  zlib + "). The file was not opened."});
+  };
   return {
       {"empty file", "empty.bin", Writes({}), Shows({"No Velmorant in this file!"}), Outcome::Kept, 0, nullptr},
       {"a folder", "folder.bin", [](const std::string& p) { std::filesystem::create_directory(p); },
@@ -265,27 +274,24 @@ std::vector<OpenRow> OpenRows() {
        [](const std::string& p) { return std::vector<std::string>{OpenError(p, "No such file or directory")}; },
        Outcome::Kept, 0, nullptr},
       {"signature in the last 7 bytes", "tail.bin",
-       Writes(Join({Bytes(100, 0x33), TagOf(kGuiSignature), {0x00, 0x00, 0x12}})), Shows({"error box: buffer error"}),
-       Outcome::HeaderOnly, 0,
-       [](const TformVelmorantEditor& f, const EditorState&) {
-         return f.lblSize->Caption() == "Size : 4608 bytes" ? "" : "shows " + f.lblSize->Caption();
-       }},
+       Writes(Join({Bytes(100, 0x33), TagOf(kGuiSignature), {0x00, 0x00, 0x12}})),
+       not_inflating("tail.bin", "buffer error"), Outcome::Kept, 0, nullptr},
       {"size 0 over a short file", "size0.bin", Writes(Firmware(Deflate(good), 0, 140)),
-       Shows({"error box: buffer error"}), Outcome::HeaderOnly, 0, nullptr},
+       not_inflating("size0.bin", "buffer error"), Outcome::Kept, 0, nullptr},
       {"size 0xFFFF over a short file holding a whole stream", "sizemax.bin", Writes(Firmware(Deflate(good), 0xFFFF)),
        Shows({}), Outcome::Loaded, 1,
        [](const TformVelmorantEditor& f, const EditorState&) {
          return f.lblSize->Caption() == "Size : 65535 bytes" ? "" : "shows " + f.lblSize->Caption();
        }},
-      {"payload that is not zlib", "notzlib.bin", Writes(Firmware(Bytes(300, 0x55))), Shows({"error box: data error"}),
-       Outcome::HeaderOnly, 0, nullptr},
-      {"cut zlib stream", "cut.bin", Writes(Firmware(cut_stream)), Shows({"error box: buffer error"}),
-       Outcome::HeaderOnly, 0, nullptr},
+      {"payload that is not zlib", "notzlib.bin", Writes(Firmware(Bytes(300, 0x55))),
+       not_inflating("notzlib.bin", "data error"), Outcome::Kept, 0, nullptr},
+      {"cut zlib stream", "cut.bin", Writes(Firmware(cut_stream)), not_inflating("cut.bin", "buffer error"),
+       Outcome::Kept, 0, nullptr},
       {"preset-dictionary stream", "dict.bin", Writes(Firmware(DictionaryStream())),
        Shows({"error box: The compressed script needs a preset dictionary, which this program does not have."}),
-       Outcome::HeaderOnly, 0, nullptr},
+       Outcome::Kept, 0, nullptr},
       {"stream that inflates past the bound", "bomb.bin", Writes(Firmware(BombStream())), Shows({bomb_text}),
-       Outcome::HeaderOnly, 0, nullptr},
+       Outcome::Kept, 0, nullptr},
       {"chunk length 0 ends the scan", "len0.bin", Writes(Firmware(ScriptOf({GoodChunk(1, 0), GoodChunk(2)}))),
        Shows({}), Outcome::Loaded, 1, nullptr},
       {"chunk length that wraps ends the scan", "wrap.bin",
@@ -427,12 +433,6 @@ class Table {
         // Later outputs still go beside the file that is loaded.
         if (state_.WorkFolder != folder_ || state_.BaseName != "previous")
           Fault(row.name, "outputs now go to " + state_.WorkFolder + state_.BaseName);
-        break;
-      case Outcome::HeaderOnly:
-        if (!(after == before)) Fault(row.name, "the loaded script changed");
-        if (state_.WasCompressed) Fault(row.name, "still marked compressed");
-        if (form_.Form().Caption().find(" - " + state_.BaseName) == std::string::npos)
-          Fault(row.name, "the caption does not show the new file");
         break;
       case Outcome::Loaded:
         if (row.graphics != 0 && state_.GraphicCount != row.graphics)

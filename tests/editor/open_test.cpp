@@ -143,24 +143,49 @@ TEST_F(OpenTest, BareScriptKeepsCompressionStateHeaderAndCaptionOfThePreviousBlo
   EXPECT_EQ(state.GraphicCount, 1u);
 }
 
-TEST_F(OpenTest, FailedInflateShowsZlibsTextAndKeepsThePreviousScript) {
-  OpenBytes("good.bin", MakeFirmware(TwoGraphicScript(), false));
-  ASSERT_EQ(form.shpCompressed->BrushColour(), ui::kRed);
+// An open that fails changes nothing a later command names or builds from:
+// the header shown, the caption, the compression, the folder and base name
+// of the outputs, the budget. Compile, create and export then still write
+// the good file's work under its own name.
+TEST_F(OpenTest, FailedInflateSaysWhatFailedAndChangesNothing) {
+  OpenBytes("good.bin", MakeFirmware(TwoGraphicScript(), true));
+  const std::string caption = form.Form().Caption();
+  const std::vector<std::string> header{form.lblName->Caption(), form.lblVersion->Caption(),
+                                        form.lblDate->Caption(), form.lblSize->Caption()};
+  const std::optional<BlockBudget> budget = form.Budget();
   Bytes stream = Deflate(TwoGraphicScript());
   stream.resize(stream.size() / 2);  // cut short
   Bytes image = MakeFirmware({}, false);
   const Bytes block = BuildGuiBlock(stream);
   std::copy(block.begin(), block.end(), image.begin() + 0x20000);
   backend.ClearLogs();
-  OpenBytes("cut.bin", image);
+  OpenBytes("bad.bin", image);
+
   ASSERT_EQ(backend.ErrorBoxes().size(), 1u);
-  EXPECT_EQ(backend.ErrorBoxes()[0], "buffer error");
-  EXPECT_EQ(form.lblSize->Caption(), "Size : " + std::to_string(stream.size() + 112) + " bytes");
-  EXPECT_NE(form.Form().Caption().find(" - cut"), std::string::npos);
-  EXPECT_FALSE(state.WasCompressed);
-  EXPECT_EQ(form.shpCompressed->BrushColour(), ui::kRed);
+  EXPECT_EQ(backend.ErrorBoxes()[0],
+            "The compressed script of the GUI block in \"bad.bin\" does not inflate (zlib: buffer error). "
+            "The file was not opened.");
+  EXPECT_EQ(form.StatusBar1->Text(), "Could not open bad.bin");
+  EXPECT_EQ((std::vector<std::string>{form.lblName->Caption(), form.lblVersion->Caption(), form.lblDate->Caption(),
+                                      form.lblSize->Caption()}),
+            header);
+  EXPECT_EQ(form.Form().Caption(), caption);
+  EXPECT_TRUE(state.WasCompressed);
+  EXPECT_EQ(form.shpCompressed->BrushColour(), ui::kGreen);
+  EXPECT_EQ(state.WorkFolder, temp.Path());
+  EXPECT_EQ(state.BaseName, "good");
   EXPECT_EQ(state.Script, TwoGraphicScript());
   EXPECT_EQ(state.GraphicCount, 2u);
+  EXPECT_EQ(form.Budget(), budget);
+
+  backend.Choose(*form.mnuScriptCompile);  // compressed again without a question
+  backend.Choose(*form.mnuCreateGUIfile);
+  backend.Choose(*form.ExtractVelmorant);
+  EXPECT_TRUE(backend.ErrorBoxes().size() == 1u) << backend.ErrorBoxes().back();
+  EXPECT_EQ(temp.Read("good New VElmorant.GUI"), state.CompiledScript);
+  EXPECT_EQ(temp.Read("Velmorant/good.GUI"), TwoGraphicScript());
+  EXPECT_FALSE(temp.Exists("bad New VElmorant.GUI"));
+  EXPECT_FALSE(temp.Exists("Velmorant/bad.GUI"));
 }
 
 TEST_F(OpenTest, OnlyTheFirstSignatureCounts) {

@@ -7,6 +7,7 @@
 #include "editor_fixture.h"
 #include "script/rle.h"
 #include "ui/bmp_file.h"
+#include "ui/file_system.h"
 
 namespace velmorant::testing {
 namespace {
@@ -243,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, ReplaceTest,
     ::testing::Values(ReplaceCase{"SameSizeAsksNothing", 4, 3, std::nullopt, true, 4, 0},
                       ReplaceCase{"Width5", 5, 3, ui::MsgAnswer::Yes, true, 8, 3},
-                      ReplaceCase{"Width6BoxClosedGoesOn", 6, 3, ui::MsgAnswer::Closed, true, 8, 2},
+                      ReplaceCase{"Width6BoxClosedKeeps", 6, 3, ui::MsgAnswer::Closed, false, 8, 2},
                       ReplaceCase{"Width7", 7, 3, ui::MsgAnswer::Yes, true, 8, 1},
                       ReplaceCase{"Width1", 1, 3, ui::MsgAnswer::Yes, true, 4, 3},
                       ReplaceCase{"OtherWidthNo", 5, 3, ui::MsgAnswer::No, false, 8, 3},
@@ -276,7 +277,9 @@ TEST_F(EditorTest, ReplaceButtonFollowsTheListAtEachImport) {
 TEST_F(EditorTest, LoaderErrorsGoToTheErrorBoxAndChangeNothing) {
   OpenBytes("l.GUI", ScriptWith(GreysUpTo(100)));
   LoadPicture(WritePicture("good.bmp", MakePicture({{kRed, Grey(4)}})));
+  EXPECT_EQ(form.StatusBar1->Text(), "Loaded good.bmp: 2 \u00D7 1, 1 new colour");
   temp.Write("photo.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10});
+  temp.Write("photo.tif", Bytes{0x49, 0x49, 0x2A, 0x00});
   Bytes broken = {'B', 'M', 1, 2, 3};
   temp.Write("broken.bmp", broken);
   const TGFX imported = state.ImportedGraphic;
@@ -290,7 +293,8 @@ TEST_F(EditorTest, LoaderErrorsGoToTheErrorBoxAndChangeNothing) {
     std::string message;  // the error box's text holds this
   };
   const Case cases[] = {
-      {"photo.jpg", "Extension de fichier image inconnue (.jpg)"},
+      {"photo.jpg", "Image JPEG incorrecte"},
+      {"photo.tif", "Extension de fichier image inconnue (.tif)"},
       {"broken.bmp", "Image bitmap incorrecte"},
       {"absent.bmp", temp / "absent.bmp"},
   };
@@ -310,9 +314,9 @@ TEST_F(EditorTest, LoaderErrorsGoToTheErrorBoxAndChangeNothing) {
     EXPECT_EQ(form.imgImport->GetPicture().bitmap, shown);
   }
   // The exact texts of the two that the loader words itself.
-  LoadPicture(temp / "photo.jpg");
+  LoadPicture(temp / "photo.tif");
   LoadPicture(temp / "broken.bmp");
-  EXPECT_EQ(backend.ErrorBoxes(), std::vector<std::string>({"Extension de fichier image inconnue (.jpg)",
+  EXPECT_EQ(backend.ErrorBoxes(), std::vector<std::string>({"Extension de fichier image inconnue (.tif)",
                                                             "Image bitmap incorrecte"}));
   backend.ClearLogs();
 
@@ -328,7 +332,7 @@ TEST_F(EditorTest, LoaderErrorsGoToTheErrorBoxAndChangeNothing) {
 // The folder command, run before any file is opened or after a firmware image.
 class FolderCommandTest : public EditorTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(FolderCommandTest, MergesExactlyTheDotBmpFiles) {
+TEST_P(FolderCommandTest, MergesExactlyThePicturesTheDialogLoads) {
   const bool opened_first = GetParam();
   if (opened_first) OpenBytes("fw.bin", MakeFirmware(ScriptWith(GreysUpTo(100)), true));
   const std::int32_t top = state.PaletteTop;
@@ -340,7 +344,9 @@ TEST_P(FolderCommandTest, MergesExactlyTheDotBmpFiles) {
   save("b.BMP", kGreen);
   save("c.bmp.txt", Grey(77) + 1);
   save("d.bmp", kBlue);
-  pictures.Write("e.jpg", Bytes{1, 2, 3});  // never loaded
+  // Grey 128 throughout, written by another encoder (tests/ui/fixtures).
+  pictures.Write("e.jpg", ui::ReadWholeFile(std::string(VELMORANT_UI_FIXTURES) + "/grey.jpg"));
+  pictures.Write("f.JPG", Bytes{1, 2, 3});  // never loaded: the names' case counts
   std::filesystem::create_directory(pictures / "x.bmp");
   backend.ClearLogs();
 
@@ -348,16 +354,18 @@ TEST_P(FolderCommandTest, MergesExactlyTheDotBmpFiles) {
   backend.Choose(*form.GetfromDirectory1);
 
   EXPECT_TRUE(TakeMessages().empty());
-  EXPECT_EQ(state.PaletteTop, top + 2);
+  EXPECT_EQ(state.PaletteTop, top + 3);
+  EXPECT_EQ(form.StatusBar1->Text(), "3 pictures, 3 new colours");
   const auto has = [&](ui::Colour c) {
     return std::find(state.DisplayPalette.begin(), state.DisplayPalette.end(), c) != state.DisplayPalette.end();
   };
   EXPECT_TRUE(has(kRed));
   EXPECT_TRUE(has(kBlue));
+  EXPECT_TRUE(has(Grey(128)));
   EXPECT_FALSE(has(kGreen));
   EXPECT_FALSE(has(Grey(77) + 1));
   const ui::Colour last = form.imgImport->GetPicture().bitmap.Pixel(0, 0);
-  EXPECT_TRUE(last == kRed || last == kBlue);
+  EXPECT_TRUE(last == kRed || last == kBlue || last == Grey(128));
   EXPECT_EQ(state.ImportedGraphic.PixelSize, 0u);  // no graphic is coded
   EXPECT_FALSE(form.cmdGFXReplace->Enabled());
 

@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include "caption_fit.h"
 #include "qt_editor_fixture.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/qt_widgets.h"
@@ -79,63 +80,14 @@ TEST_F(QtWindowTest, WidgetsStandWhereTheWindowPlacesThem) {
   Screenshot("main-window.png");
 }
 
-// Where a caption is cut: the room its widget leaves for the text (a label
-// grows with its text, so its room ends at its parent's edge).
-int RoomFor(QWidget& widget) {
-  if (auto* box = qobject_cast<QCheckBox*>(&widget)) {
-    QStyleOptionButton option;
-    option.initFrom(box);
-    option.text = box->text();
-    return box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
-  }
-  if (auto* button = qobject_cast<QPushButton*>(&widget)) {
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = button->text();
-    return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
-  }
-  const int parent_room = widget.parentWidget()->width() - 2 - widget.x();
-  return std::min(widget.width(), parent_room);
-}
-
-QString TextOf(QWidget& widget) {
-  if (auto* label = qobject_cast<QLabel*>(&widget)) return label->text();
-  if (auto* button = qobject_cast<QAbstractButton*>(&widget)) return button->text();
-  return {};
-}
-
-// Every caption of the form's labels, check boxes, buttons and tabs that is
-// wider than the room its control gives it.
-std::vector<std::string> CutCaptions(ui::QtBackend& backend, ui::Control& parent) {
-  std::vector<std::string> cut;
-  for (const std::unique_ptr<ui::Control>& child : parent.Children()) {
-    ui::Control* c = child.get();
-    const std::vector<std::string> below = CutCaptions(backend, *c);
-    cut.insert(cut.end(), below.begin(), below.end());
-    QWidget* widget = backend.WidgetOf(*c);
-    if (widget == nullptr) continue;
-    if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
-      for (int i = 0; i < tabs->count(); ++i) {
-        const int needed = tabs->tabBar()->fontMetrics().horizontalAdvance(tabs->tabText(i));
-        if (needed > tabs->tabBar()->tabRect(i).width()) cut.push_back(tabs->tabText(i).toStdString());
-      }
-    }
-    const QString text = TextOf(*widget);
-    if (text.isEmpty() || !c->Visible()) continue;
-    const int needed = widget->fontMetrics().horizontalAdvance(QString(text).remove('&'));
-    if (needed > RoomFor(*widget)) {
-      cut.push_back(c->Name() + " \"" + text.toStdString() + "\" needs " + std::to_string(needed) + ", has " +
-                    std::to_string(RoomFor(*widget)));
-    }
-  }
-  return cut;
-}
-
 TEST_F(QtWindowTest, EveryCaptionFitsItsControlBeforeAndAfterAnOpen) {
   backend.Realize(about.Form());
   about.FormShow();
   EXPECT_EQ(CutCaptions(backend, form.Form()), std::vector<std::string>{});
   EXPECT_EQ(CutCaptions(backend, about.Form()), std::vector<std::string>{});
+  app.Dispatch([&] { form.mnuGFXZoomClick(); });
+  QApplication::processEvents();
+  EXPECT_EQ(CutCaptions(backend, form.Zoom().Form()), std::vector<std::string>{});
 
   PaletteEntries palette = GreyPalette();
   palette[0] = GreyEntry(0, 0);  // a transparent entry: "Transparence" shows

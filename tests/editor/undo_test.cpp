@@ -300,6 +300,28 @@ TEST_F(UndoTest, TheCaptionMarksEditsUntilACompilePicksThemUp) {
   EXPECT_TRUE(TakeMessages().empty());
 }
 
+// The mark says whether the document differs from what was opened or
+// compiled, not whether commands ran: a reset back to the loaded colours
+// clears it.
+TEST_F(UndoTest, EditsThatComeBackToWhatWasOpenedOrCompiledClearTheMark) {
+  OpenScript();
+  const std::string clean = Caption(form);
+  RecolourSwatch(3, kRed);
+  ASSERT_EQ(Caption(form), "*" + clean);
+  backend.Choose(*form.mnuPLTReset);
+  EXPECT_EQ(Caption(form), clean);
+  EXPECT_TRUE(backend.RequestClose(form.Form()));  // nothing to lose: no question
+  EXPECT_TRUE(TakeMessages().empty());
+
+  RecolourSwatch(5, kGreen);
+  backend.QueueAnswer(ui::MsgAnswer::No);  // not compressed
+  backend.Choose(*form.mnuScriptCompile);
+  backend.Choose(*form.mnuPLTReset);  // now away from what was compiled
+  EXPECT_EQ(Caption(form), "*" + clean);
+  ASSERT_TRUE(Undo());
+  EXPECT_EQ(Caption(form), clean);
+}
+
 struct LosingCase {
   const char* name;
   bool edited;
@@ -321,7 +343,8 @@ class LosingEditsTest : public UndoTest, public ::testing::WithParamInterface<Lo
     if (c.answer) {
       EXPECT_EQ(backend.Messages()[0].text, question);
       EXPECT_EQ(backend.Messages()[0].kind, ui::MsgKind::Confirmation);
-      EXPECT_EQ(backend.Messages()[0].buttons, ui::MsgButtons::YesNo);
+      // Yes throws the edits away: Enter keeps them.
+      EXPECT_EQ(backend.Messages()[0].buttons, ui::MsgButtons::YesNoDefaultNo);
     }
   }
 };
@@ -346,10 +369,14 @@ TEST_P(LosingEditsTest, OpeningFromTheMenuOrByADropAsksTheSame) {
     const std::string caption = Caption(form);
     const std::string folder = state.WorkFolder;
     const std::string base = state.BaseName;
+    const std::size_t dialogs = backend.FileDialogs().size();
     if (drop) {
       app.Dispatch([&] { form.Form().OnDropFile(temp / "other.bin"); });
     } else {
-      Open(temp / "other.bin");
+      // The menu asks before its file dialog: after a No there is none to
+      // answer.
+      if (GetParam().goes_on) backend.QueueFile(temp / "other.bin");
+      backend.Choose(*form.mnuLoadFirmware);
     }
     CheckQuestion(kOpenQuestion);
     if (GetParam().goes_on) {
@@ -362,6 +389,8 @@ TEST_P(LosingEditsTest, OpeningFromTheMenuOrByADropAsksTheSame) {
       EXPECT_EQ(state.WorkFolder, folder);
       EXPECT_EQ(state.BaseName, base);
       EXPECT_TRUE(form.mnuUndo->Enabled());
+      // The menu asked before its file dialog: none was shown.
+      EXPECT_EQ(backend.FileDialogs().size(), dialogs);
     }
     EXPECT_TRUE(backend.ErrorBoxes().empty());
   }

@@ -141,9 +141,11 @@ TEST_F(PictureLoaderTest, ErrorTable) {
     std::string message;
   };
   const Case cases[] = {
-      {"photo.jpg", good, "Extension de fichier image inconnue (.jpg)"},
-      {"PHOTO.JPG", good, "Extension de fichier image inconnue (.JPG)"},
-      {"missing.jpeg", std::nullopt, "Extension de fichier image inconnue (.jpeg)"},
+      {"photo.tiff", good, "Extension de fichier image inconnue (.tiff)"},
+      {"bitmap-named.jpg", good, "Image JPEG incorrecte"},
+      {"cut.jpeg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F'}, "Image JPEG incorrecte"},
+      {"missing.JPEG", std::nullopt,
+       "Impossible d'ouvrir le fichier \"" + dir / "missing.JPEG" + "\". No such file or directory"},
       {"noextension", good, "Extension de fichier image inconnue (.)"},
       {"dotted.", good, "Extension de fichier image inconnue (.)"},
       {"archive.bmp.gz", good, "Extension de fichier image inconnue (.gz)"},
@@ -169,6 +171,40 @@ TEST_F(PictureLoaderTest, ErrorTable) {
   }
   ASSERT_TRUE(CreateFolder(dir / "folder.d"));
   EXPECT_EQ(ErrorOf(dir / "folder.d/noext"), "Extension de fichier image inconnue (.)");
+}
+
+// Written by Pillow (tests/ui/fixtures/README.md): JPEG comes through Qt's
+// reader in any case of its extension, baseline, progressive and grey.
+TEST_F(PictureLoaderTest, JpegFromAnotherEncoderLoads) {
+  const std::string fixtures = VELMORANT_UI_FIXTURES;
+  struct Case {
+    std::string file;
+    std::string copy_as;
+    int width, height;
+    Colour left, right;
+    int tolerance;
+  };
+  const Case cases[] = {
+      {"two-colours.jpg", "TWO.JPG", 8, 6, Rgb(254, 0, 0), Rgb(0, 0, 254), 0},
+      {"two-colours.jpg", "two.jpeg", 8, 6, Rgb(254, 0, 0), Rgb(0, 0, 254), 0},
+      {"progressive.jpg", "progressive.jpg", 8, 6, Rgb(255, 0, 0), Rgb(0, 0, 255), 24},
+      {"grey.jpg", "grey.jpg", 5, 3, Rgb(128, 128, 128), Rgb(128, 128, 128), 0},
+  };
+  const auto near = [](Colour a, Colour b, int tolerance) {
+    return std::abs(int(RedOf(a)) - int(RedOf(b))) <= tolerance &&
+           std::abs(int(GreenOf(a)) - int(GreenOf(b))) <= tolerance &&
+           std::abs(int(BlueOf(a)) - int(BlueOf(b))) <= tolerance;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.copy_as);
+    const Picture picture = LoadPictureFile(Write(c.copy_as, ReadWholeFile(fixtures + "/" + c.file)));
+    ASSERT_EQ(picture.kind, PictureKind::Bitmap);
+    ASSERT_EQ(picture.bitmap.Width(), c.width);
+    ASSERT_EQ(picture.bitmap.Height(), c.height);
+    EXPECT_TRUE(picture.alpha.empty());
+    EXPECT_TRUE(near(picture.bitmap.Pixel(0, 0), c.left, c.tolerance));
+    EXPECT_TRUE(near(picture.bitmap.Pixel(c.width - 1, c.height - 1), c.right, c.tolerance));
+  }
 }
 
 TEST_F(PictureLoaderTest, IconKeepsItsRenderingButOffersNoCanvas) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Starts the built editor with the sample firmware in a real X server
-(Xvfb), right-clicks a swatch that the first graphic uses (it becomes the
-transparent colour, and the view leaves its pixels out), then presses
-Ctrl+Z, and checks that the window is back as it was, pixel for pixel.
+(Xvfb), opens the zoom window with Ctrl+M beside it, right-clicks a swatch
+that the first graphic uses (it becomes the transparent colour: the view
+leaves its pixels out and the zoom window shows them as a checkerboard),
+then presses Ctrl+Z, and checks that both windows are back as they were,
+pixel for pixel.
 
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xwd, xwininfo or
 xdotool).
@@ -19,6 +21,8 @@ from x_session import Editor, Screenshot, XServer, main
 
 SETTLE_TRIES = 160  # a quarter second each: a loaded machine paints slowly
 GRID_PITCH = 13
+ZOOM_TITLE = r"^تكبير الجرافيك$"
+ZOOM_HEADER = 52  # the zoom window's controls above its picture
 
 
 def window_pixels(shot, box):
@@ -38,6 +42,18 @@ def wait_for(server, predicate):
         if predicate(shot):
             return shot, True
     return shot, False
+
+
+def on_screen(box, shot):
+    """The part of the box that lies on the screen."""
+    left, top, width, height = box
+    return left, top, max(0, min(width, shot.width - left)), max(0, min(height, shot.height - top))
+
+
+def zoom_painted(pixels):
+    """Whether the zoom window's picture shows more than one colour (the graphic)."""
+    picture = pixels[ZOOM_HEADER + 4:]
+    return len({p for row in picture for p in row}) > 2
 
 
 def differing(a, b):
@@ -73,7 +89,11 @@ def run(args):
             found = editor.window(r"^Velmorant Editor - .* - demo$")
             if found is None:
                 return ["no window with the sample's name in its caption appeared"] + editor.ended()
-            window_id, box = found
+            window_id, _ = found
+            # No window manager places the windows: the main one goes to the
+            # left edge, so that the zoom window fits beside it.
+            xdotool(server, "windowmove", "--sync", window_id, 0, 100)
+            window_id, box = editor.window(r"^Velmorant Editor - .* - demo$")
             # The pointer stays off the window: no tooltip, no hover.
             away = (box[0] + box[2] + 20, box[1] + box[3] + 20)
             xdotool(server, "mousemove", *away)
@@ -89,29 +109,50 @@ def run(args):
             shot, ok = wait_for(server, shows_sample)
             if not ok:
                 return ["the window never showed the sample"] + editor.ended()
+
+            xdotool(server, "key", "ctrl+m")
+            zoom = editor.window(ZOOM_TITLE)
+            if zoom is None:
+                return ["Ctrl+M opened no zoom window"] + editor.ended()
+            xdotool(server, "windowmove", "--sync", zoom[0], box[2] + 4, 100)
+            zoom_id, zoom_box = editor.window(ZOOM_TITLE)
+            zoom_box = on_screen(zoom_box, shot)
+            xdotool(server, "windowfocus", "--sync", window_id)
+            shot, ok = wait_for(server, lambda s: zoom_painted(window_pixels(s, zoom_box)))
+            if not ok:
+                return ["the zoom window never showed the graphic"] + editor.ended()
             before = window_pixels(shot, box)
+            zoom_before = window_pixels(shot, zoom_box)
 
             index = picked_index(sample)
             x = grid["corner"][0] + GRID_PITCH * (index % 16) + 5
             y = grid["corner"][1] + GRID_PITCH * (index // 16) + 5
             xdotool(server, "mousemove", x, y, "click", 3)
             xdotool(server, "mousemove", *away)
-            shot, ok = wait_for(server, lambda s: differing(window_pixels(s, box), before) > 0)
+            both_changed = lambda s: (differing(window_pixels(s, box), before) > 0 and
+                                      differing(window_pixels(s, zoom_box), zoom_before) > 0)
+            shot, ok = wait_for(server, both_changed)
+            shot.save_png(os.path.join(args.screenshots, "undo-window-picked.png"))
             if not ok:
-                return ["a right click on swatch %d changed nothing on the screen" % index] + editor.ended()
-            shot.save_png(os.path.join(args.screenshots, "undo-window-picked.png"), box)
+                return ["after a right click on swatch %d the main window changed %d pixels, the zoom window %d" %
+                        (index, differing(window_pixels(shot, box), before),
+                         differing(window_pixels(shot, zoom_box), zoom_before))] + editor.ended()
             changed = differing(window_pixels(shot, box), before)
+            zoom_changed = differing(window_pixels(shot, zoom_box), zoom_before)
 
             xdotool(server, "key", "ctrl+z")
-            shot, ok = wait_for(server, lambda s: window_pixels(s, box) == before)
-            shot.save_png(os.path.join(args.screenshots, "undo-window-undone.png"), box)
+            shot, ok = wait_for(server, lambda s: window_pixels(s, box) == before and
+                                window_pixels(s, zoom_box) == zoom_before)
+            shot.save_png(os.path.join(args.screenshots, "undo-window-undone.png"))
             if not ok:
-                now = window_pixels(shot, box)
-                failures.append("after Ctrl+Z, %d pixels of the window differ from before the right click, in %s" %
-                                (differing(now, before), differing_box(now, before)))
+                for name, area, then in (("main", box, before), ("zoom", zoom_box, zoom_before)):
+                    now = window_pixels(shot, area)
+                    if now != then:
+                        failures.append("after Ctrl+Z, %d pixels of the %s window differ from before the right "
+                                        "click, in %s" % (differing(now, then), name, differing_box(now, then)))
             else:
-                print("swatch %d picked: %d pixels changed; Ctrl+Z gave the window back pixel for pixel" %
-                      (index, changed))
+                print("swatch %d picked: %d pixels of the main window and %d of the zoom window changed; Ctrl+Z "
+                      "gave both back pixel for pixel" % (index, changed, zoom_changed))
             failures += editor.ended()
     return failures
 

@@ -117,6 +117,7 @@ MsgAnswer HeadlessBackend::Message(MsgKind kind, const std::string& text, MsgBut
     case MsgButtons::Yes: answer = MsgAnswer::Yes; break;
     case MsgButtons::Ok: answer = MsgAnswer::Ok; break;
     case MsgButtons::YesNo:
+    case MsgButtons::YesNoDefaultNo:
       if (answers_.empty()) throw std::logic_error("no queued answer for the message box \"" + text + "\"");
       answer = TakeFirst(answers_, "message box");
       break;

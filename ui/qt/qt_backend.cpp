@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QIcon>
@@ -19,6 +20,7 @@
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -625,6 +627,10 @@ MsgAnswer QtBackend::Message(MsgKind kind, const std::string& text, MsgButtons b
       box.setDefaultButton(box.addButton(QMessageBox::Yes));
       box.addButton(QMessageBox::No);
       break;
+    case MsgButtons::YesNoDefaultNo:
+      box.addButton(QMessageBox::Yes);
+      box.setDefaultButton(box.addButton(QMessageBox::No));
+      break;
     case MsgButtons::Ok: box.setDefaultButton(box.addButton(QMessageBox::Ok)); break;
   }
   // Escape and the close button answer "closed", which is neither Yes nor No.
@@ -710,9 +716,24 @@ qsizetype ChosenEntry(const QFileDialog& dialog) {
   return 0;
 }
 
+// Shows `base` with the chosen filter's extension, and changes the extension
+// with the filter as long as the user left the base as it was.
+void SuggestName(QFileDialog& dialog, const QString& base, const std::string& filter) {
+  const auto named = [base, filter, &dialog] {
+    const QString suffix = SuffixOfEntry(filter, ChosenEntry(dialog));
+    return suffix.isEmpty() ? base : base + "." + suffix;
+  };
+  dialog.selectFile(named());
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, base, named] {
+    auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    if (edit != nullptr && QFileInfo(edit->text()).completeBaseName() == base) edit->setText(named());
+  });
+}
+
 }  // namespace
 
 std::optional<FileChoice> QtBackend::ChooseFile(const FileDialogOptions& options) {
+  if (file_dialog_hook) return file_dialog_hook(options);
   const auto dialog = MakeFileDialog(options, ActiveWindow());
   if (options.save) {
     dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -722,6 +743,7 @@ std::optional<FileChoice> QtBackend::ChooseFile(const FileDialogOptions& options
     QObject::connect(d, &QFileDialog::filterSelected, d, [d, filter = options.filter] {
       d->setDefaultSuffix(SuffixOfEntry(filter, ChosenEntry(*d)));
     });
+    if (!options.suggested_name.empty()) SuggestName(*d, ToQString(options.suggested_name), options.filter);
   }
   if (dialog->exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog->selectedFiles();
@@ -733,6 +755,7 @@ std::optional<FileChoice> QtBackend::ChooseFile(const FileDialogOptions& options
 // Qt's colour dialog always shows its custom-colour part, which is what the
 // old toolkit's "full open" asked for.
 std::optional<Colour> QtBackend::ChooseColour(Colour initial, bool) {
+  if (colour_dialog_hook) return colour_dialog_hook(initial);
   QColorDialog dialog(ToQColor(initial), ActiveWindow());
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return FromQColor(dialog.selectedColor());

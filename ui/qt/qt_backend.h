@@ -64,6 +64,8 @@ class QtBackend : public Backend {
   // wait for a user who never comes).
   std::function<void(const std::string& title, const std::string& text)> error_box_hook;
   std::function<MsgAnswer(MsgKind, const std::string& text, MsgButtons)> message_hook;
+  std::function<std::optional<FileChoice>(const FileDialogOptions&)> file_dialog_hook;
+  std::function<std::optional<Colour>(Colour initial)> colour_dialog_hook;
 
   // The open dialog that OpenFile shows, ready to run.
   std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogOptions& options, QWidget* parent = nullptr);

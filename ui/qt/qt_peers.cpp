@@ -110,10 +110,18 @@ void ControlPeer::Apply(Property what) {
     case Property::Status:
       if (auto* line = dynamic_cast<StatusLineWidget*>(widget_.data())) line->Show(static_cast<StatusBar&>(*control_));
       break;
+    case Property::Canvas:
+      // A scroll area paints its picture on its viewport, which an update of
+      // the area itself leaves as it was.
+      if (auto* canvas = dynamic_cast<ScrollCanvasWidget*>(widget_.data())) {
+        canvas->viewport()->update();
+        break;
+      }
+      widget_->update();
+      break;
     case Property::Brush:
     case Property::Pen:
-    case Property::Picture:
-    case Property::Canvas: widget_->update(); break;
+    case Property::Picture: widget_->update(); break;
   }
 }
 
