@@ -89,11 +89,7 @@ def run(args):
             found = editor.window(r"^Velmorant Editor - .* - demo$")
             if found is None:
                 return ["no window with the sample's name in its caption appeared"] + editor.ended()
-            window_id, _ = found
-            # No window manager places the windows: the main one goes to the
-            # left edge, so that the zoom window fits beside it.
-            xdotool(server, "windowmove", "--sync", window_id, 0, 100)
-            window_id, box = editor.window(r"^Velmorant Editor - .* - demo$")
+            window_id, box = found
             # The pointer stays off the window: no tooltip, no hover.
             away = (box[0] + box[2] + 20, box[1] + box[3] + 20)
             xdotool(server, "mousemove", *away)
@@ -114,7 +110,12 @@ def run(args):
             zoom = editor.window(ZOOM_TITLE)
             if zoom is None:
                 return ["Ctrl+M opened no zoom window"] + editor.ended()
-            xdotool(server, "windowmove", "--sync", zoom[0], box[2] + 4, 100)
+            # No window manager places the windows: the main one goes to the
+            # left edge, so that the zoom window fits beside it.
+            xdotool(server, "windowmove", "--sync", window_id, 0, box[1])
+            grid["corner"] = (grid["corner"][0] - box[0], grid["corner"][1])
+            window_id, box = editor.window(r"^Velmorant Editor - .* - demo$")
+            xdotool(server, "windowmove", "--sync", zoom[0], box[2] + 4, box[1])
             zoom_id, zoom_box = editor.window(ZOOM_TITLE)
             zoom_box = on_screen(zoom_box, shot)
             xdotool(server, "windowfocus", "--sync", window_id)

@@ -66,8 +66,9 @@ def stop(process):
 
 def find_window(server, title_pattern):
     """(id, (x, y, width, height)) of the mapped window whose title matches, or None."""
-    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=server.env(), capture_output=True, text=True,
-                          timeout=10).stdout
+    # In the C locale xwininfo cannot print a title in Arabic letters.
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=server.env({"LC_ALL": "C.UTF-8"}), capture_output=True,
+                          text=True, encoding="utf-8", timeout=10).stdout
     for line in tree.splitlines():
         found = re.match(r'\s*(0x[0-9a-f]+) "(.*)":', line)
         if not found or not re.search(title_pattern, found.group(2)):
