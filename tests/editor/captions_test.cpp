@@ -8,17 +8,22 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTranslator>
 #include <functional>
 
 #include "app/caption_language.h"
 #include "caption_fit.h"
 #include "editor_fixture.h"
+#include "qt_editor_fixture.h"
+#include "ui/message_text.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/qt_widgets.h"
 
@@ -180,6 +185,69 @@ TEST_F(EnglishWindowTest, EveryCaptionFitsInEnglish) {
     EXPECT_EQ(CutCaptions(qt, *window), std::vector<std::string>{}) << window->Name();
     qt.WindowOf(*window)->hide();
   }
+}
+
+// The boxes and file dialogs of the window started with "--language en"
+// speak English; by default they keep the program's own texts.
+class LanguageOfBoxesTest : public QtEditorTest {
+ protected:
+  LanguageOfBoxesTest() {
+    backend.message_hook = nullptr;
+    backend.error_box_hook = nullptr;
+  }
+
+  // The title and text of the box that `show` brings up, closed at once.
+  std::string BoxShownBy(const std::function<void()>& show) {
+    std::string shown = "(no box)";
+    QTimer::singleShot(0, [&shown] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        shown = (box->windowTitle() + "|" + box->text()).toStdString();
+        box->close();
+      }
+    });
+    show();
+    return shown;
+  }
+
+  QTranslator captions;
+};
+
+TEST_F(LanguageOfBoxesTest, AFailedOpenSaysWhatFailedInTheLanguageChosen) {
+  const std::string missing = temp / "missing.bin";
+  const auto open = [&] { app.Dispatch([&] { form.OpenFile(missing); }); };
+  EXPECT_EQ(BoxShownBy(open),
+            "Velmorant Editor|Impossible d'ouvrir le fichier \"" + missing + "\". No such file or directory");
+  ASSERT_TRUE(ShowInLanguage("en", captions, backend));
+  EXPECT_EQ(BoxShownBy(open), "Velmorant Editor|Cannot open the file \"" + missing + "\". No such file or directory");
+  const auto ask = [&] { backend.Message(ui::MsgKind::Plain, "Erreur de décompression", ui::MsgButtons::Ok); };
+  EXPECT_EQ(BoxShownBy(ask), "Velmorant Editor|Decompression error");
+}
+
+TEST_F(LanguageOfBoxesTest, FileDialogsTitleAndFilterInEnglish) {
+  ASSERT_TRUE(ShowInLanguage("en", captions, backend));
+  for (ui::FileDialogOptions* options : {&form.dlgOpenFirmware, &form.dlgImgOpen, &form.dlgPaletteFile}) {
+    options->title = kLoadPictureTitle;
+    const auto dialog = backend.MakeFileDialog(*options);
+    EXPECT_EQ(dialog->windowTitle().toStdString(), kLoadPictureTitle);
+    const std::vector<std::string> captions = ui::FilterCaptions(options->filter);
+    ASSERT_EQ(dialog->nameFilters().size(), static_cast<qsizetype>(captions.size()));
+    for (qsizetype i = 0; i < dialog->nameFilters().size(); ++i) {
+      const std::string english = ui::InEnglish(captions[i]);
+      EXPECT_TRUE(dialog->nameFilters()[i].startsWith(QString::fromStdString(english + " ("))) << english;
+    }
+  }
+  EXPECT_TRUE(backend.MakeFileDialog(form.dlgImgOpen)->nameFilters().contains("PNG picture (*.png) (*.png *.PNG)"));
+}
+
+TEST_F(CaptionsTest, EveryFileDialogCaptionAndTitleHasEnglish) {
+  for (const ui::FileDialogOptions* options : {&form.dlgOpenFirmware, &form.dlgImgOpen, &form.dlgPaletteFile}) {
+    ASSERT_FALSE(ui::FilterCaptions(options->filter).empty());
+    for (const std::string& caption : ui::FilterCaptions(options->filter))
+      EXPECT_TRUE(ui::EnglishOf(caption)) << "no English for the filter caption \"" << caption << '"';
+  }
+  for (const char* title : {kOpenFileTitle, kInsertFileTitle, kLoadPictureTitle, kFolderColoursTitle,
+                            kSavePaletteFileTitle, kLoadPaletteFileTitle, kApplicationTitle})
+    EXPECT_TRUE(ui::EnglishOf(title)) << "no English for \"" << title << '"';
 }
 
 }  // namespace
