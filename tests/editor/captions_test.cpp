@@ -187,6 +187,15 @@ TEST_F(EnglishWindowTest, EveryCaptionFitsInEnglish) {
   }
 }
 
+// Opens every file dialog of the window, each handler as its control
+// would run it (even while disabled); the backend cancels them.
+void OpenEveryFileDialog(ui::Application& app, TformVelmorantEditor& form) {
+  for (ui::MenuItem* item : {form.mnuLoadFirmware, form.mnuScriptInsert, form.GetfromDirectory1, form.mnuPLTSaveFile,
+                             form.mnuPLTLoadFile})
+    app.Dispatch([item] { item->OnClick(); });
+  app.Dispatch([&form] { form.cmdLoadGFX->OnClick(); });
+}
+
 // The boxes and file dialogs of the window started with "--language en"
 // speak English; by default they keep the program's own texts.
 class LanguageOfBoxesTest : public QtEditorTest {
@@ -225,29 +234,39 @@ TEST_F(LanguageOfBoxesTest, AFailedOpenSaysWhatFailedInTheLanguageChosen) {
 
 TEST_F(LanguageOfBoxesTest, FileDialogsTitleAndFilterInEnglish) {
   ASSERT_TRUE(ShowInLanguage("en", captions, backend));
-  for (ui::FileDialogOptions* options : {&form.dlgOpenFirmware, &form.dlgImgOpen, &form.dlgPaletteFile}) {
-    options->title = kLoadPictureTitle;
-    const auto dialog = backend.MakeFileDialog(*options);
-    EXPECT_EQ(dialog->windowTitle().toStdString(), kLoadPictureTitle);
-    const std::vector<std::string> captions = ui::FilterCaptions(options->filter);
-    ASSERT_EQ(dialog->nameFilters().size(), static_cast<qsizetype>(captions.size()));
+  std::vector<ui::FileDialogOptions> shown;
+  backend.file_dialog_hook = [&shown](const ui::FileDialogOptions& options) {
+    shown.push_back(options);
+    return std::nullopt;
+  };
+  OpenEveryFileDialog(app, form);
+  ASSERT_EQ(shown.size(), 6u);
+  for (const ui::FileDialogOptions& options : shown) {
+    const auto dialog = backend.MakeFileDialog(options);
+    EXPECT_EQ(dialog->windowTitle().toStdString(), ui::InEnglish(options.title));
+    const std::vector<std::string> captions = ui::FilterCaptions(options.filter);
+    ASSERT_EQ(dialog->nameFilters().size(), static_cast<qsizetype>(captions.size())) << options.title;
     for (qsizetype i = 0; i < dialog->nameFilters().size(); ++i) {
       const std::string english = ui::InEnglish(captions[i]);
       EXPECT_TRUE(dialog->nameFilters()[i].startsWith(QString::fromStdString(english + " ("))) << english;
     }
   }
-  EXPECT_TRUE(backend.MakeFileDialog(form.dlgImgOpen)->nameFilters().contains("PNG picture (*.png) (*.png *.PNG)"));
+  const QStringList pictures = backend.MakeFileDialog(form.dlgImgOpen)->nameFilters();
+  EXPECT_TRUE(pictures.first().startsWith("All pictures (*.bmp;*.png;*.gif;*.jpg;*.jpeg) (")) << pictures.first().toStdString();
+  EXPECT_TRUE(pictures.contains("PNG picture (*.png) (*.png *.PNG)"));
 }
 
 TEST_F(CaptionsTest, EveryFileDialogCaptionAndTitleHasEnglish) {
-  for (const ui::FileDialogOptions* options : {&form.dlgOpenFirmware, &form.dlgImgOpen, &form.dlgPaletteFile}) {
-    ASSERT_FALSE(ui::FilterCaptions(options->filter).empty());
-    for (const std::string& caption : ui::FilterCaptions(options->filter))
+  for (int i = 0; i < 6; ++i) headless.QueueFile(std::nullopt);
+  OpenEveryFileDialog(app, form);
+  ASSERT_EQ(headless.FileDialogs().size(), 6u);
+  for (const ui::FileDialogOptions& options : headless.FileDialogs()) {
+    EXPECT_TRUE(ui::EnglishOf(options.title)) << "no English for the title \"" << options.title << '"';
+    ASSERT_FALSE(ui::FilterCaptions(options.filter).empty()) << options.title;
+    for (const std::string& caption : ui::FilterCaptions(options.filter))
       EXPECT_TRUE(ui::EnglishOf(caption)) << "no English for the filter caption \"" << caption << '"';
   }
-  for (const char* title : {kOpenFileTitle, kInsertFileTitle, kLoadPictureTitle, kFolderColoursTitle,
-                            kSavePaletteFileTitle, kLoadPaletteFileTitle, kApplicationTitle})
-    EXPECT_TRUE(ui::EnglishOf(title)) << "no English for \"" << title << '"';
+  EXPECT_TRUE(ui::EnglishOf(kApplicationTitle));
 }
 
 }  // namespace
