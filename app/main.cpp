@@ -36,9 +36,9 @@ struct Options {
   QCommandLineOption help = parser.addHelpOption();
   QCommandLineOption version = parser.addVersionOption();
   QCommandLineOption language{"language",
-                              "Shows the menus, tabs, buttons, groups and labels in LANGUAGE: \"en\" for English. "
-                              "Without this option the environment variable VELMORANT_LANGUAGE=en does the same; "
-                              "by default the captions stay as written. Message boxes are not translated.",
+                              "Shows the window in LANGUAGE: \"en\" for English, its menus, tabs, buttons, groups, "
+                              "labels, message boxes and file dialogs. Without this option the environment variable "
+                              "VELMORANT_LANGUAGE=en does the same; by default every text stays as written.",
                               "LANGUAGE"};
   Options() {
     parser.setApplicationDescription(
@@ -136,10 +136,9 @@ int main(int argc, char** argv) {
   if (const std::optional<int> status = Answer(options, QApplication::arguments())) return *status;
 
   QTranslator captions;
-  const QString language = ChosenLanguage(options);
-  if (!language.isEmpty() && velmorant::LoadCaptions(captions, language)) QCoreApplication::installTranslator(&captions);
-
   ui::QtBackend backend;
+  const QString language = ChosenLanguage(options);
+  if (!language.isEmpty()) velmorant::ShowInLanguage(language, captions, backend);
   ui::Application app(backend);
   app.SetTitle(velmorant::kApplicationTitle);
   app.SetIcon(ui::QtBackend::IconBitmap(QApplication::windowIcon(), 32, ui::Rgb(0xF0, 0xF0, 0xF0)));

@@ -5,6 +5,7 @@
 #include "block/firmware_file.h"
 #include "block/gui_block.h"
 #include "script/chunks.h"
+#include "ui/message_text.h"
 
 namespace velmorant::cli {
 namespace {
@@ -24,6 +25,9 @@ std::string AnswerText(const ui::MessageRecord& box) {
   if (!ui::AsksYesOrNo(box.buttons)) return "";
   return box.answer == ui::MsgAnswer::No ? " (answered No)" : " (answered Yes)";
 }
+
+// The tool's English for a text of the window (ui/message_text.h).
+std::string InEnglish(const std::string& text) { return ui::InEnglish(text, ui::Wording::CommandLine); }
 
 std::uint32_t BE32Or0(const Bytes& bytes, std::size_t at) {
   std::uint32_t value = 0;
@@ -65,11 +69,11 @@ void HeadlessEditor::Run(const std::function<void()>& work) { app_.Dispatch(work
 int HeadlessEditor::ReportMessages(const std::string& context) {
   int errors = 0;
   for (const ui::MessageRecord& box : backend_.Messages()) {
-    Say(LineKind(box.kind), box.text + AnswerText(box));
+    Say(LineKind(box.kind), InEnglish(box.text) + AnswerText(box));
     errors += box.kind == ui::MsgKind::Error;
   }
   for (const std::string& text : backend_.ErrorBoxes()) {
-    Say("error", context + text);
+    Say("error", context + InEnglish(text));
     ++errors;
   }
   backend_.ClearLogs();
@@ -87,14 +91,14 @@ std::optional<OpenedFile> OpenInWindow(HeadlessEditor& editor, const std::string
   try {
     read = ReadFirmwareFile(path, true);
   } catch (const std::exception& e) {
-    editor.Say("error", e.what());
+    editor.Say("error", InEnglish(e.what()));
     return std::nullopt;
   }
   Classify(*read, file);
   // The open command after its dialog, on what was read here.
   ui::HeadlessBackend& backend = editor.Backend();
   editor.Run([&] { editor.Window().OpenFile(path, std::move(read)); });
-  if (!backend.ErrorBoxes().empty()) file.open_error = backend.ErrorBoxes().front();
+  if (!backend.ErrorBoxes().empty()) file.open_error = InEnglish(backend.ErrorBoxes().front());
   file.script_found = file.kind != FileKind::None && file.open_error.empty();
   editor.ReportMessages();
   return file;

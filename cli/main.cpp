@@ -7,6 +7,7 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "ui/message_text.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
     std::cerr << "velmorant-cli: " << e.what() << "\nTry 'velmorant-cli --help'.\n";
     return kExitUsage;
   } catch (const std::exception& e) {
-    std::cerr << "error: " << e.what() << '\n';
+    std::cerr << "error: " << ui::InEnglish(e.what(), ui::Wording::CommandLine) << '\n';
     return kExitFailed;
   } catch (...) {
     std::cerr << "error: an unexpected failure\n";

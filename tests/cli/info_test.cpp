@@ -142,7 +142,7 @@ TEST_F(CliTest, GraphicThatDoesNotDecodeIsMarkedAndWarned) {
   temp.Write("bad.GUI", script);
   const CliRun run = RunCli({"info", "--json", temp / "bad.GUI"});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "note: True Velmorant\nwarning: Erreur de décompression\n");
+  EXPECT_EQ(run.err, "note: True Velmorant\nwarning: decompression error\n");
   const json info = json::parse(run.out);
   EXPECT_EQ(info["graphics"][0]["decoded_ok"], false);
   EXPECT_EQ(info["graphics"][1]["decoded_ok"], true);

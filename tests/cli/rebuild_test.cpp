@@ -184,10 +184,10 @@ TEST_F(CliTest, RefusesWithAClearMessageAndWritesNothing) {
   const auto firmware = [] { return MakeFirmware(SampleScript(), true); };
   const Refusal cases[] = {
       {"unknown ID", firmware, {"--replace", "2457=@one.bmp"}, "error: no graphic with ID 0x00000999 (2457) in the file\n"},
-      {"missing picture", firmware, {"--replace", "257=@none.bmp"}, "none.bmp"},
+      {"missing picture", firmware, {"--replace", "257=@none.bmp"}, "none.bmp: No such file or directory\n"},
       {"unknown picture type", firmware, {"--replace", "257=@photo.tif"},
-       "error: Extension de fichier image inconnue (.tif)\n"},
-      {"damaged JPEG", firmware, {"--replace", "257=@photo.jpg"}, "error: Image JPEG incorrecte\n"},
+       "error: unknown picture file extension (.tif)\n"},
+      {"damaged JPEG", firmware, {"--replace", "257=@photo.jpg"}, "error: invalid JPEG picture\n"},
       {"palette full", firmware, {"--replace", "514=@two.bmp"},
        "error: Too much colors for the palette! 1 colour was coded as the nearest colour of the palette.\n"},
       {"image too short",
@@ -226,7 +226,7 @@ TEST_F(CliTest, RefusesWithAClearMessageAndWritesNothing) {
   temp.Write("in.bin", MakeFirmware(SampleScript(), true));
   const CliRun no_folder = RunCli({"rebuild", temp / "in.bin", "--out", temp / "no/such/out.bin"});
   EXPECT_EQ(no_folder.exit_code, 1);
-  EXPECT_THAT(no_folder.err, HasSubstr("error: Impossible de créer le fichier"));
+  EXPECT_THAT(no_folder.err, HasSubstr("error: cannot create " + temp / "no/such/out.bin" + ": No such file or directory\n"));
 }
 
 }  // namespace

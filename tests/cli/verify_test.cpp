@@ -124,7 +124,8 @@ TEST(CliVerify, SeveralFilesAreLabelledAndOneFailureFailsTheRun) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_THAT(run.out, HasSubstr(temp / "a.bin" + "\nPASS  found: "));
   EXPECT_THAT(run.out, HasSubstr(temp / "gone.bin" + "\nFAIL  read: the file cannot be read\n"));
-  EXPECT_THAT(run.err, HasSubstr(temp / "gone.bin" + ": error: Impossible d'ouvrir le fichier"));
+  EXPECT_THAT(run.err, HasSubstr(temp / "gone.bin" + ": error: cannot open " + temp / "gone.bin" +
+                                          ": No such file or directory\n"));
 }
 
 }  // namespace

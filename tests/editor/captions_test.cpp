@@ -8,17 +8,22 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTranslator>
 #include <functional>
 
 #include "app/caption_language.h"
 #include "caption_fit.h"
 #include "editor_fixture.h"
+#include "qt_editor_fixture.h"
+#include "ui/message_text.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/qt_widgets.h"
 
@@ -180,6 +185,88 @@ TEST_F(EnglishWindowTest, EveryCaptionFitsInEnglish) {
     EXPECT_EQ(CutCaptions(qt, *window), std::vector<std::string>{}) << window->Name();
     qt.WindowOf(*window)->hide();
   }
+}
+
+// Opens every file dialog of the window, each handler as its control
+// would run it (even while disabled); the backend cancels them.
+void OpenEveryFileDialog(ui::Application& app, TformVelmorantEditor& form) {
+  for (ui::MenuItem* item : {form.mnuLoadFirmware, form.mnuScriptInsert, form.GetfromDirectory1, form.mnuPLTSaveFile,
+                             form.mnuPLTLoadFile})
+    app.Dispatch([item] { item->OnClick(); });
+  app.Dispatch([&form] { form.cmdLoadGFX->OnClick(); });
+}
+
+// The boxes and file dialogs of the window started with "--language en"
+// speak English; by default they keep the program's own texts.
+class LanguageOfBoxesTest : public QtEditorTest {
+ protected:
+  LanguageOfBoxesTest() {
+    backend.message_hook = nullptr;
+    backend.error_box_hook = nullptr;
+  }
+
+  // The title and text of the box that `show` brings up, closed at once.
+  std::string BoxShownBy(const std::function<void()>& show) {
+    std::string shown = "(no box)";
+    QTimer::singleShot(0, [&shown] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        shown = (box->windowTitle() + "|" + box->text()).toStdString();
+        box->close();
+      }
+    });
+    show();
+    return shown;
+  }
+
+  QTranslator captions;
+};
+
+TEST_F(LanguageOfBoxesTest, AFailedOpenSaysWhatFailedInTheLanguageChosen) {
+  const std::string missing = temp / "missing.bin";
+  const auto open = [&] { app.Dispatch([&] { form.OpenFile(missing); }); };
+  EXPECT_EQ(BoxShownBy(open),
+            "Velmorant Editor|Impossible d'ouvrir le fichier \"" + missing + "\". No such file or directory");
+  ASSERT_TRUE(ShowInLanguage("en", captions, backend));
+  EXPECT_EQ(BoxShownBy(open), "Velmorant Editor|Cannot open the file \"" + missing + "\". No such file or directory");
+  const auto ask = [&] { backend.Message(ui::MsgKind::Plain, "Erreur de décompression", ui::MsgButtons::Ok); };
+  EXPECT_EQ(BoxShownBy(ask), "Velmorant Editor|Decompression error");
+}
+
+TEST_F(LanguageOfBoxesTest, FileDialogsTitleAndFilterInEnglish) {
+  ASSERT_TRUE(ShowInLanguage("en", captions, backend));
+  std::vector<ui::FileDialogOptions> shown;
+  backend.file_dialog_hook = [&shown](const ui::FileDialogOptions& options) {
+    shown.push_back(options);
+    return std::nullopt;
+  };
+  OpenEveryFileDialog(app, form);
+  ASSERT_EQ(shown.size(), 6u);
+  for (const ui::FileDialogOptions& options : shown) {
+    const auto dialog = backend.MakeFileDialog(options);
+    EXPECT_EQ(dialog->windowTitle().toStdString(), ui::InEnglish(options.title));
+    const std::vector<std::string> captions = ui::FilterCaptions(options.filter);
+    ASSERT_EQ(dialog->nameFilters().size(), static_cast<qsizetype>(captions.size())) << options.title;
+    for (qsizetype i = 0; i < dialog->nameFilters().size(); ++i) {
+      const std::string english = ui::InEnglish(captions[i]);
+      EXPECT_TRUE(dialog->nameFilters()[i].startsWith(QString::fromStdString(english + " ("))) << english;
+    }
+  }
+  const QStringList pictures = backend.MakeFileDialog(form.dlgImgOpen)->nameFilters();
+  EXPECT_TRUE(pictures.first().startsWith("All pictures (*.bmp;*.png;*.gif;*.jpg;*.jpeg) (")) << pictures.first().toStdString();
+  EXPECT_TRUE(pictures.contains("PNG picture (*.png) (*.png *.PNG)"));
+}
+
+TEST_F(CaptionsTest, EveryFileDialogCaptionAndTitleHasEnglish) {
+  for (int i = 0; i < 6; ++i) headless.QueueFile(std::nullopt);
+  OpenEveryFileDialog(app, form);
+  ASSERT_EQ(headless.FileDialogs().size(), 6u);
+  for (const ui::FileDialogOptions& options : headless.FileDialogs()) {
+    EXPECT_TRUE(ui::EnglishOf(options.title)) << "no English for the title \"" << options.title << '"';
+    ASSERT_FALSE(ui::FilterCaptions(options.filter).empty()) << options.title;
+    for (const std::string& caption : ui::FilterCaptions(options.filter))
+      EXPECT_TRUE(ui::EnglishOf(caption)) << "no English for the filter caption \"" << caption << '"';
+  }
+  EXPECT_TRUE(ui::EnglishOf(kApplicationTitle));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "block/gui_block.h"
 #include "block/zlib_stream.h"
 #include "ui/bmp_file.h"
+#include "ui/message_text.h"
 
 namespace velmorant::testing {
 
@@ -99,6 +100,14 @@ Bytes MakeFirmware(const Bytes& script, bool compress, std::size_t offset, std::
 EditorTest::EditorTest() {
   backend.SetApplication(&app);
   app.SetTitle(kApplicationTitle);
+  // Whatever a test makes the window say, the window in English and the
+  // command-line tool must have its English.
+  backend.text_hook = [](const std::string& text) {
+    // The backend's own complaint about a test that queued too few answers
+    // is no text of the program.
+    if (text.starts_with("no queued answer")) return;
+    EXPECT_TRUE(ui::EnglishOf(text)) << "no English for \"" << text << "\": give it in ui/message_text.cpp";
+  };
 }
 
 void EditorTest::Open(const std::string& path) {

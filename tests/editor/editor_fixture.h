@@ -81,6 +81,8 @@ struct EditorWindow {
   TempFolder temp;
 };
 
+// Every text its boxes and file dialogs show must have its English
+// (ui/message_text.h): a test fails for one that has none.
 class EditorTest : public ::testing::Test, protected EditorWindow<ui::HeadlessBackend> {
  protected:
   EditorTest();

@@ -38,6 +38,26 @@ TEST_F(HeadlessTest, ErrorOfAHandlerEndsItInTheErrorBoxAndTheNextHandlerRuns) {
   EXPECT_EQ(backend.ErrorTitles(), (std::vector<std::string>{"Velmorant Editor", "Velmorant Editor"}));
 }
 
+// What the tests check for an English text: everything a user would read
+// in a box or a file dialog, each time it is shown.
+TEST_F(HeadlessTest, EveryTextShownGoesToTheTextHook) {
+  std::vector<std::string> read;
+  backend.text_hook = [&read](const std::string& text) { read.push_back(text); };
+  backend.QueueFile(std::nullopt);
+  backend.QueueFile("a.gpl");
+  FileDialogOptions options;
+  options.filter = "Tous (*.x)|*.x|Bitmaps (*.bmp)|*.bmp";
+  options.title = "Load picture";
+  backend.OpenFile(options);
+  options.title.clear();
+  backend.ChooseFile(options);
+  backend.Message(MsgKind::Error, "No palette!", MsgButtons::Yes);
+  app.Dispatch([] { throw std::runtime_error("Image bitmap incorrecte"); });
+  EXPECT_EQ(read, (std::vector<std::string>{"Load picture", "Tous (*.x)", "Bitmaps (*.bmp)", "Tous (*.x)",
+                                            "Bitmaps (*.bmp)", "No palette!", "Velmorant Editor",
+                                            "Image bitmap incorrecte"}));
+}
+
 TEST_F(HeadlessTest, UserActionsRunThroughTheDispatch) {
   auto& box = form.Add<CheckBox>("chk");
   auto& list = form.Add<ListBox>("list");

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "ui/message_text.h"
+
 namespace ui {
 
 namespace {
@@ -92,8 +94,14 @@ bool HeadlessBackend::RequestClose(Form& form) {
   return accepted;
 }
 
+void HeadlessBackend::Read(const std::string& text) const {
+  if (text_hook) text_hook(text);
+}
+
 std::optional<std::string> HeadlessBackend::OpenFile(const FileDialogOptions& options) {
   file_dialogs_.push_back(options);
+  if (!options.title.empty()) Read(options.title);
+  for (const std::string& caption : FilterCaptions(options.filter)) Read(caption);
   RunWhileModal();
   return TakeFirst(files_, "file dialog");
 }
@@ -122,6 +130,7 @@ MsgAnswer HeadlessBackend::Message(MsgKind kind, const std::string& text, MsgBut
       answer = TakeFirst(answers_, "message box");
       break;
   }
+  Read(text);
   messages_.push_back({kind, text, buttons, answer});
   return answer;
 }
@@ -150,6 +159,8 @@ void HeadlessBackend::ProcessMessages() {
 }
 
 void HeadlessBackend::ShowErrorBox(const std::string& title, const std::string& text) {
+  Read(title);
+  Read(text);
   error_titles_.push_back(title);
   errors_.push_back(text);
 }

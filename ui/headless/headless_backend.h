@@ -51,6 +51,11 @@ class HeadlessBackend : public Backend {
   const std::vector<std::string>& ShownForms() const { return shown_forms_; }
   int ProcessMessagesCalls() const { return process_calls_; }
   void ClearLogs();
+  // When set, called with every text that a user would read in a box or a
+  // file dialog as it is shown: a message box's text, an error box's title
+  // and text, a file dialog's title and the captions of its filter. Tests
+  // check with it that each has its English (ui/message_text.h).
+  std::function<void(const std::string& text)> text_hook;
   bool Closed() const { return closed_; }
 
   // --- acting as the user; each runs through Application::Dispatch ---
@@ -90,6 +95,7 @@ class HeadlessBackend : public Backend {
 
  private:
   void Dispatch(const std::function<void()>& handler);
+  void Read(const std::string& text) const;
   void RunWhileModal();
 
   Application* app_ = nullptr;

@@ -35,6 +35,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "ui/message_text.h"
 #include "ui/qt/qt_peers.h"
 #include "ui/qt/qt_widgets.h"
 
@@ -609,18 +610,20 @@ int QtBackend::ShowModal(Form& form) {
 
 // ---- boxes and dialogs ----
 
+std::string QtBackend::Shown(const std::string& text) const { return english_texts_ ? InEnglish(text) : text; }
+
 void QtBackend::ShowErrorBox(const std::string& title, const std::string& text) {
   if (error_box_hook) {
-    error_box_hook(title, text);
+    error_box_hook(Shown(title), Shown(text));
     return;
   }
-  QMessageBox::critical(ActiveWindow(), ToQString(title), ToQString(text));
+  QMessageBox::critical(ActiveWindow(), ToQString(Shown(title)), ToQString(Shown(text)));
 }
 
 MsgAnswer QtBackend::Message(MsgKind kind, const std::string& text, MsgButtons buttons) {
-  if (message_hook) return message_hook(kind, text, buttons);
-  const QString title = app_ != nullptr ? ToQString(app_->Title()) : QString();
-  QMessageBox box(IconOf(kind), title, ToQString(text), QMessageBox::NoButton, ActiveWindow());
+  if (message_hook) return message_hook(kind, Shown(text), buttons);
+  const QString title = app_ != nullptr ? ToQString(Shown(app_->Title())) : QString();
+  QMessageBox box(IconOf(kind), title, ToQString(Shown(text)), QMessageBox::NoButton, ActiveWindow());
   switch (buttons) {
     case MsgButtons::Yes: box.setDefaultButton(box.addButton(QMessageBox::Yes)); break;
     case MsgButtons::YesNo:
@@ -668,7 +671,7 @@ std::unique_ptr<QFileDialog> QtBackend::MakeFileDialog(const FileDialogOptions& 
   dialog->setOption(QFileDialog::HideNameFilterDetails);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFile);
-  const QStringList filters = NameFilters(options.filter);
+  const QStringList filters = NameFilters(english_texts_ ? FilterInEnglish(options.filter) : options.filter);
   if (!filters.empty()) {
     dialog->setNameFilters(filters);
     const qsizetype index = std::clamp<qsizetype>(options.filter_index - 1, 0, filters.size() - 1);
@@ -678,7 +681,7 @@ std::unique_ptr<QFileDialog> QtBackend::MakeFileDialog(const FileDialogOptions& 
   if (suffix.startsWith("*")) suffix.remove(0, 1);
   if (suffix.startsWith(".")) suffix.remove(0, 1);
   dialog->setDefaultSuffix(suffix);
-  if (!options.title.empty()) dialog->setWindowTitle(ToQString(options.title));
+  if (!options.title.empty()) dialog->setWindowTitle(ToQString(Shown(options.title)));
   if (!options.initial_folder.empty()) {
     dialog->setDirectory(QFile::decodeName(options.initial_folder.c_str()));
   } else if (!last_folder_.isEmpty()) {

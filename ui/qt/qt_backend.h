@@ -60,6 +60,12 @@ class QtBackend : public Backend {
   static Bitmap IconBitmap(const QIcon& icon, int side, Colour background);
   static constexpr Colour kIconKey = 0xFF00FF;
 
+  // Shows the texts of message boxes and error boxes, the titles of file
+  // dialogs and the captions of their filters in English
+  // (ui/message_text.h); by default they show as the program wrote them.
+  // The captions of controls follow the installed QTranslator.
+  void SetEnglishTexts(bool english) { english_texts_ = english; }
+
   // When set, these replace the modal boxes (tests, where a modal box would
   // wait for a user who never comes).
   std::function<void(const std::string& title, const std::string& text)> error_box_hook;
@@ -67,7 +73,8 @@ class QtBackend : public Backend {
   std::function<std::optional<FileChoice>(const FileDialogOptions&)> file_dialog_hook;
   std::function<std::optional<Colour>(Colour initial)> colour_dialog_hook;
 
-  // The open dialog that OpenFile shows, ready to run.
+  // The open dialog that OpenFile shows, ready to run, its texts in the
+  // language chosen.
   std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogOptions& options, QWidget* parent = nullptr);
   // "caption|*.a;*.b|..." as Qt name filters "caption (*.a *.A *.b *.B)".
   static QStringList NameFilters(const std::string& filter);
@@ -78,6 +85,8 @@ class QtBackend : public Backend {
   void Forget(const Control& control);
 
  private:
+  // A text of a box or a dialog as it is shown: in English when asked.
+  std::string Shown(const std::string& text) const;
   QWidget* BuildWindow(Form& form, bool dialog);
   QMenuBar* BuildMenuBar(MenuItem& root, QWidget* window);
   void BuildMenuItems(MenuItem& parent, QMenu& menu);
@@ -94,6 +103,7 @@ class QtBackend : public Backend {
   std::map<const Form*, QPointer<QWidget>> windows_;
   std::vector<Form*> modal_forms_;
   QString last_folder_;
+  bool english_texts_ = false;
 };
 
 }  // namespace ui

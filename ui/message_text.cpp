@@ -1,0 +1,279 @@
+#include "ui/message_text.h"
+
+#include <cstring>
+#include <utility>
+
+namespace ui {
+
+namespace {
+
+constexpr MessageText kTexts[] = {
+    // Files (ui/file_system.cpp, ui/picture_on_demand.cpp); the reasons last.
+    {"Impossible d'ouvrir le fichier \"{path}\". {reason}", "Cannot open the file \"{path}\". {reason}",
+     "cannot open {path}: {reason}"},
+    {"Impossible de créer le fichier \"{path}\". {reason}", "Cannot create the file \"{path}\". {reason}",
+     "cannot create {path}: {reason}"},
+    {"Erreur de lecture du fichier \"{path}\". {reason}", "Cannot read the file \"{path}\". {reason}",
+     "cannot read {path}: {reason}"},
+    {"Impossible d'ouvrir le dossier \"{path}\". {reason}", "Cannot open the folder \"{path}\". {reason}",
+     "cannot open the folder {path}: {reason}"},
+    {"Impossible de charger le module d'images {module}. {reason}", "Cannot load the picture module {module}. {reason}",
+     "cannot load the picture module {module}: {reason}"},
+    {"Ce n'est pas un fichier ordinaire.", "It is not an ordinary file.", "not an ordinary file"},
+    {"Le fichier est trop volumineux ({size} octets, au plus {max}).", "The file is too large ({size} bytes, at most {max}).",
+     "the file is too large ({size} bytes, at most {max})"},
+    {"Le fichier est trop volumineux.", "The file is too large.", "the file is too large"},
+
+    // Pictures (ui/picture_loader.cpp, ui/picture_decoder.h, ui/bmp_file.cpp,
+    // ui/picture.h, ui/png_encoder_qt.cpp).
+    {"Extension de fichier image inconnue (.{extension})", "Unknown picture file extension (.{extension})",
+     "unknown picture file extension (.{extension})"},
+    {"Image bitmap incorrecte", "Invalid bitmap picture", "invalid bitmap picture"},
+    {"Icône incorrecte", "Invalid icon", "invalid icon"},
+    {"Image PNG incorrecte", "Invalid PNG picture", "invalid PNG picture"},
+    {"Image GIF incorrecte", "Invalid GIF picture", "invalid GIF picture"},
+    {"Image JPEG incorrecte", "Invalid JPEG picture", "invalid JPEG picture"},
+    {"L'image est trop grande (plus de {max} pixels de large ou de haut).",
+     "The picture is too large (more than {max} pixels wide or high).",
+     "the picture is too large (more than {max} pixels wide or high)"},
+    {"L'image est trop grande pour être chargée (plus de {max} pixels).",
+     "The picture is too large to load (more than {max} pixels).", "the picture is too large to load (more than {max} pixels)"},
+    {"L'image est trop grande pour un fichier bitmap.", "The picture is too large for a bitmap file.",
+     "the picture is too large for a bitmap file"},
+    {"Une image ne peut être modifiée que si elle contient un bitmap", "A picture can be changed only when it holds a bitmap",
+     "a picture can be changed only when it holds a bitmap"},
+    {"A picture without pixels cannot be written as PNG.", "A picture without pixels cannot be written as PNG."},
+    {"Not enough memory for the PNG picture.", "Not enough memory for the PNG picture."},
+    {"PNG: {detail}", "PNG: {detail}"},
+
+    // The default error box (ui/application.cpp).
+    {"Erreur inconnue", "Unknown error", "unknown error"},
+
+    // Opening (block/open_command.cpp, block/zlib_stream.cpp, script/script_loader.cpp).
+    {"No Velmorant in this file!", "No Velmorant in this file!"},
+    {"True Velmorant", "True Velmorant"},
+    {"Binary Velmorant", "Binary Velmorant"},
+    {"The script \"{path}\" is {size} bytes long; a script may be at most {max} MiB.",
+     "The script \"{path}\" is {size} bytes long; a script may be at most {max} MiB."},
+    {"The script inflates to more than {limit}; the file is not a valid GUI block.",
+     "The script inflates to more than {limit}; the file is not a valid GUI block."},
+    {"The compressed script of the GUI block in \"{name}\" does not inflate (zlib: {detail}). The file was not opened.",
+     "The compressed script of the GUI block in \"{name}\" does not inflate (zlib: {detail}). The file was not opened."},
+    {"The compressed script needs a preset dictionary, which this program does not have.",
+     "The compressed script needs a preset dictionary, which this program does not have."},
+    {"The script is too large to compress.", "The script is too large to compress."},
+    // zlib's own words for what went wrong.
+    {"data error", "data error"},
+    {"buffer error", "buffer error"},
+    {"stream error", "stream error"},
+    {"insufficient memory", "insufficient memory"},
+    {"incompatible version", "incompatible version"},
+    {"No palette!", "No palette!"},
+    {"No graphics!", "No graphics!"},
+    {"Erreur de décompression", "Decompression error", "decompression error"},
+    {"Too many graphics: only the first {count} were read. A script may hold at most {max} graphics, {mib} MiB of "
+     "pixels, and no more code than its own size.",
+     "Too many graphics: only the first {count} were read. A script may hold at most {max} graphics, {mib} MiB of "
+     "pixels, and no more code than its own size."},
+
+    // Editing, compiling and exporting (workbench/, block/compile_commands.cpp).
+    {"Color Used in another graphics! Do you want to modify?", "Color Used in another graphics! Do you want to modify?"},
+    {"Too much colors for the palette! {count} colour was coded as the nearest colour of the palette.",
+     "Too much colors for the palette! {count} colour was coded as the nearest colour of the palette."},
+    {"Too much colors for the palette! {count} colours were coded as the nearest colour of the palette.",
+     "Too much colors for the palette! {count} colours were coded as the nearest colour of the palette."},
+    {"The graphics has not the same size! Do you want to continue?",
+     "The graphics has not the same size! Do you want to continue?"},
+    {"Do you want to compress it?", "Do you want to compress it?"},
+    {"The compiled GUI block is {size} bytes long and does not fit the 65536-byte slot of the firmware. Nothing was "
+     "written.",
+     "The compiled GUI block is {size} bytes long and does not fit the 65536-byte slot of the firmware. Nothing was "
+     "written."},
+    {"The GUI block of this firmware has only {size} bytes up to the end of the file, fewer than its 65536-byte slot. "
+     "Nothing was written.",
+     "The GUI block of this firmware has only {size} bytes up to the end of the file, fewer than its 65536-byte slot. "
+     "Nothing was written."},
+    {"The graphic {id} is {width} x {height} pixels, too large to export (at most {max} pixels).",
+     "The graphic {id} is {width} x {height} pixels, too large to export (at most {max} pixels)."},
+    {"The changes have not been compiled! Do you want to quit and lose them?",
+     "The changes have not been compiled! Do you want to quit and lose them?"},
+    {"The changes have not been compiled! Do you want to open another file and lose them?",
+     "The changes have not been compiled! Do you want to open another file and lose them?"},
+
+    // Palette files (script/palette_file.cpp).
+    {"{file}: line {line}: {detail}", "{file}: line {line}: {detail}"},
+    {"{file}: byte {byte}: {detail}", "{file}: byte {byte}: {detail}"},
+    {"{file}: {size} bytes; an Adobe colour table has 768 or 772 bytes",
+     "{file}: {size} bytes; an Adobe colour table has 768 or 772 bytes"},
+
+    // The title of the boxes and those of the file dialogs (app/main_window.h).
+    {"Velmorant Editor", "Velmorant Editor"},
+    {"Open firmware or script", "Open firmware or script"},
+    {"Insert into firmware image", "Insert into firmware image"},
+    {"Load picture", "Load picture"},
+    {"Add the colours of a folder's pictures", "Add the colours of a folder's pictures"},
+    {"Save palette file", "Save palette file"},
+    {"Load palette file", "Load palette file"},
+
+    // The captions of the file dialogs' filters (app/main_window.cpp).
+    {"firmware [{patterns}]", "firmware [{patterns}]"},
+    {"Velmorant [{patterns}]", "Velmorant [{patterns}]"},
+    {"firmware, Velmorant [{patterns}]", "firmware, Velmorant [{patterns}]"},
+    {"Toutes les images ({patterns})", "All pictures ({patterns})"},
+    {"Tous ({patterns})", "All ({patterns})"},
+    {"Fichier image JPEG ({patterns})", "JPEG picture file ({patterns})"},
+    {"Bitmaps ({patterns})", "Bitmaps ({patterns})"},
+    {"Image PNG ({patterns})", "PNG picture ({patterns})"},
+    {"Image GIF ({patterns})", "GIF picture ({patterns})"},
+    {"Palette files ({patterns})", "Palette files ({patterns})"},
+    {"GIMP ({patterns})", "GIMP ({patterns})"},
+    {"JASC ({patterns})", "JASC ({patterns})"},
+    {"Adobe ({patterns})", "Adobe ({patterns})"},
+};
+
+// A piece of a template: a literal text, or the name of a part that varies.
+struct Piece {
+  std::string_view literal;
+  std::string_view field;
+};
+
+bool IsFieldName(std::string_view name) {
+  if (name.empty()) return false;
+  for (const char c : name)
+    if (c < 'a' || c > 'z') return false;
+  return true;
+}
+
+std::vector<Piece> Pieces(std::string_view text) {
+  std::vector<Piece> pieces;
+  std::size_t start = 0;
+  for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+    const std::size_t close = text.find('}', open);
+    if (close == std::string_view::npos) break;
+    const std::string_view name = text.substr(open + 1, close - open - 1);
+    if (!IsFieldName(name)) continue;
+    if (open > start) pieces.push_back({text.substr(start, open - start), {}});
+    pieces.push_back({{}, name});
+    start = close + 1;
+    open = close;
+  }
+  if (start < text.size()) pieces.push_back({text.substr(start), {}});
+  return pieces;
+}
+
+struct Template {
+  const MessageText* text;
+  std::vector<Piece> pieces;  // of the original
+};
+
+const std::vector<Template>& Templates() {
+  static const std::vector<Template> templates = [] {
+    std::vector<Template> all;
+    for (const MessageText& text : kTexts) all.push_back({&text, Pieces(text.original)});
+    return all;
+  }();
+  return templates;
+}
+
+using Parts = std::vector<std::pair<std::string_view, std::string_view>>;  // name, value
+
+// Whether `shown` is what pieces[k...] make, with the parts that vary taking
+// as much as they can (a path may hold the text that follows it; a reason
+// never does). The parts go to `parts`.
+bool Fits(const std::vector<Piece>& pieces, std::size_t k, std::string_view shown, Parts& parts) {
+  if (k == pieces.size()) return shown.empty();
+  const Piece& piece = pieces[k];
+  if (piece.field.empty()) {
+    return shown.starts_with(piece.literal) && Fits(pieces, k + 1, shown.substr(piece.literal.size()), parts);
+  }
+  if (k + 1 == pieces.size()) {
+    parts.emplace_back(piece.field, shown);
+    return true;
+  }
+  const std::string_view next = pieces[k + 1].literal;
+  for (std::size_t at = shown.rfind(next); at != std::string_view::npos;
+       at = at == 0 ? std::string_view::npos : shown.rfind(next, at - 1)) {
+    parts.emplace_back(piece.field, shown.substr(0, at));
+    if (Fits(pieces, k + 1, shown.substr(at), parts)) return true;
+    parts.pop_back();
+  }
+  return false;
+}
+
+std::string_view ValueOf(const Parts& parts, std::string_view name) {
+  for (const auto& [field, value] : parts)
+    if (field == name) return value;
+  return {};
+}
+
+std::string Fill(std::string_view wording, const Parts& parts, Wording style) {
+  std::string out;
+  for (const Piece& piece : Pieces(wording)) {
+    if (piece.field.empty()) {
+      out += piece.literal;
+    } else if (piece.field == "reason") {
+      const std::string_view reason = ValueOf(parts, piece.field);
+      out += EnglishOf(reason, style).value_or(SystemReasonInEnglish(reason));
+    } else {
+      out += ValueOf(parts, piece.field);
+    }
+  }
+  return out;
+}
+
+std::vector<std::string_view> FilterPieces(std::string_view filter) {
+  std::vector<std::string_view> pieces;
+  for (std::size_t start = 0;;) {
+    const std::size_t bar = filter.find('|', start);
+    pieces.push_back(filter.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+    if (bar == std::string_view::npos) return pieces;
+    start = bar + 1;
+  }
+}
+
+}  // namespace
+
+std::span<const MessageText> MessageTexts() { return kTexts; }
+
+std::optional<std::string> EnglishOf(std::string_view shown, Wording wording) {
+  for (const Template& t : Templates()) {
+    Parts parts;
+    if (!Fits(t.pieces, 0, shown, parts)) continue;
+    const bool plain = wording == Wording::CommandLine && !t.text->plain.empty();
+    return Fill(plain ? t.text->plain : t.text->english, parts, wording);
+  }
+  return std::nullopt;
+}
+
+std::string InEnglish(std::string_view shown, Wording wording) {
+  return EnglishOf(shown, wording).value_or(std::string(shown));
+}
+
+std::string SystemReasonInEnglish(std::string_view reason) {
+  // The error numbers of Linux end well below 256.
+  for (int error = 1; error < 256; ++error) {
+    if (reason != std::strerror(error)) continue;
+    const char* english = ::strerrordesc_np(error);
+    return english != nullptr ? english : std::string(reason);
+  }
+  return std::string(reason);
+}
+
+std::vector<std::string> FilterCaptions(std::string_view filter) {
+  const std::vector<std::string_view> pieces = FilterPieces(filter);
+  std::vector<std::string> captions;
+  for (std::size_t i = 0; i + 1 < pieces.size(); i += 2) captions.emplace_back(pieces[i]);
+  return captions;
+}
+
+std::string FilterInEnglish(std::string_view filter) {
+  const std::vector<std::string_view> pieces = FilterPieces(filter);
+  std::string out;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) out += '|';
+    out += i % 2 == 0 && i + 1 < pieces.size() ? InEnglish(pieces[i]) : std::string(pieces[i]);
+  }
+  return out;
+}
+
+}  // namespace ui
