@@ -86,9 +86,6 @@ struct EditHistory {
   // Commands running, counting those run inside another one's message
   // processing; only the outermost records a step.
   int running = 0;
-  // Counts new histories: a command during which a file was opened records
-  // nothing.
-  std::uint64_t generation = 0;
   // Of what was last opened or compiled: an edit that comes back to it
   // clears the mark of unsaved edits. Taken before the first command after
   // an open (the parser fills the graphics after the history starts).

@@ -86,8 +86,8 @@ class TformVelmorantEditor {
   bool CanUndo() const { return history_.steps.CanUndo(); }
   bool CanRedo() const { return history_.steps.CanRedo(); }
   const undo::History<EditStep>& History() const { return history_.steps; }
-  // A loaded script replaced the one before: a new history, and no changes
-  // that compile has not picked up.
+  // A loaded script replaced the one before: a new history, no changes that
+  // compile has not picked up, and a new LoadRevision.
   void StartNewHistory();
   // Compile picked up the script as it is now.
   void ScriptPickedUp();
@@ -323,7 +323,9 @@ class TformVelmorantEditor {
   void ApplySide(const EditSide& side);
   void ApplyPalette(const PaletteSide& palette);
   void ApplyImport(const ImportSide& import);
-  void CommitStep(EditStep step, std::uint64_t generation);
+  // `loaded` is the LoadRevision the command started with: a command during
+  // which a file was opened records nothing.
+  void CommitStep(EditStep step, std::uint64_t loaded);
   ContentPrint PrintContent() const;
   bool BackToPickedUp() const;
   // The undo and redo items and the caption's "*" follow the history.

@@ -105,7 +105,7 @@ bool TformVelmorantEditor::MayDiscardEdits(const char* question) {
 
 void TformVelmorantEditor::StartNewHistory() {
   history_.steps.Clear();
-  ++history_.generation;
+  ++state_.LoadRevision;
   history_.seen = SeenState{};
   history_.picked_up.reset();
   state_.PickedUpRevision = state_.EditRevision;
@@ -168,7 +168,7 @@ void TformVelmorantEditor::RunAsStep(const std::function<void()>& command) {
   }
   if (history_.seen.stale) ReadSeenState();
   if (!history_.picked_up && state_.EditRevision == state_.PickedUpRevision) history_.picked_up = PrintContent();
-  const std::uint64_t generation = history_.generation;
+  const std::uint64_t loaded = state_.LoadRevision;
   EditStep step;
   step.before = CaptureSide(ListGraphics->ItemIndex(), state_.CurrentIndex);
   try {
@@ -176,16 +176,16 @@ void TformVelmorantEditor::RunAsStep(const std::function<void()>& command) {
     command();
   } catch (...) {
     // What the command changed before it failed is a step too.
-    CommitStep(std::move(step), generation);
+    CommitStep(std::move(step), loaded);
     throw;
   }
-  CommitStep(std::move(step), generation);
+  CommitStep(std::move(step), loaded);
 }
 
-void TformVelmorantEditor::CommitStep(EditStep step, std::uint64_t generation) {
+void TformVelmorantEditor::CommitStep(EditStep step, std::uint64_t loaded) {
   // A file opened while the command waited: the step belongs to a history
   // that is gone.
-  if (generation == history_.generation) {
+  if (loaded == state_.LoadRevision) {
     const EditSide& before = step.before;
     step.after = CaptureSide(ListGraphics->ItemIndex(), state_.CurrentIndex);
     const bool changed = RecordChanges(step);

@@ -46,7 +46,8 @@ struct EditorState {
   std::array<ui::Shape*, 256> Swatches{};            // owned by the window
   std::int32_t PaletteTop = 0;
 
-  // Counts the scripts handed to the parser. A handler that waited on a
+  // Counts the scripts handed to the parser (each starts a new undo
+  // history, see TformVelmorantEditor::StartNewHistory). A handler that waited on a
   // question, a dialog or the pending events compares it with the count it
   // started with: a file may have been opened meanwhile and replaced the
   // palette and the graphics it was working on.

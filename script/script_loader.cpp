@@ -54,7 +54,6 @@ void TformVelmorantEditor::ParseScript(const Bytes& script) {
   state_.Script = script;
   state_.GraphicCount = 0;
   StartNewHistory();
-  ++state_.LoadRevision;
 
   const std::optional<PaletteEntries> palette = ReadPalette(state_.Script);
   if (!palette) {
