@@ -62,12 +62,12 @@ struct EditStep {
   std::size_t MemoryBytes() const;
 };
 
-// What the history saw last of the parts that steps store only when they
-// change: a command's changes are found by comparing with it.
+// What the history saw last of the edit tab and the list, which steps store
+// only when they change: a command's changes there are found by comparing
+// with it. Graphics are not compared: a command that changes one says so
+// (TformVelmorantEditor::ScriptEdited) and hands over its old value.
 struct SeenState {
   bool stale = true;  // to be read again before the next command
-  TTGFX graphics;
-  std::uint32_t graphic_count = 0;
   ImportSide import;
   std::vector<std::string> list;
 };
@@ -80,6 +80,12 @@ struct ContentPrint {
   bool operator==(const ContentPrint&) const = default;
 };
 
+// A graphic that an edit changed, and its value before the edit.
+struct GraphicEdit {
+  std::size_t index = 0;
+  TGFX before;
+};
+
 struct EditHistory {
   undo::History<EditStep> steps;
   SeenState seen;
@@ -90,6 +96,9 @@ struct EditHistory {
   // clears the mark of unsaved edits. Taken before the first command after
   // an open (the parser fills the graphics after the history starts).
   std::optional<ContentPrint> picked_up;
+  // The step the outermost running command records into; nullptr between
+  // commands.
+  EditStep* recording = nullptr;
 };
 
 bool SameGraphic(const TGFX& a, const TGFX& b);

@@ -48,8 +48,11 @@ class TformVelmorantEditor {
   void mnuExitClick();
   void mnuHelpAboutClick();
   // Every command that changes what compile would pick up (the palette
-  // entries, the graphics) calls this once it has changed them.
-  void ScriptEdited();
+  // entries, the graphics) calls this once it has changed them. A command
+  // that changed a graphic names it and hands over its value before the
+  // change: the undo step keeps that, and the graphic as it is at the end of
+  // the command, and nothing of the other graphics.
+  void ScriptEdited(std::optional<GraphicEdit> graphic = std::nullopt);
 
   // ---- app/status_line.cpp ----
   // What a command tells on the status line. Paths are shown relative to
@@ -320,6 +323,7 @@ class TformVelmorantEditor {
   ImportSide CaptureImport() const;
   void ReadSeenState();
   bool RecordChanges(EditStep& step);
+  void KeepGraphicBefore(GraphicEdit edit);
   void ApplySide(const EditSide& side);
   void ApplyPalette(const PaletteSide& palette);
   void ApplyImport(const ImportSide& import);

@@ -79,7 +79,8 @@ bool TformVelmorantEditor::BackToPickedUp() const {
   return then && then->entries == state_.PaletteEntries && then->graphics == PrintContent().graphics;
 }
 
-void TformVelmorantEditor::ScriptEdited() {
+void TformVelmorantEditor::ScriptEdited(std::optional<GraphicEdit> graphic) {
+  if (graphic) KeepGraphicBefore(std::move(*graphic));
   state_.EditRevision = BackToPickedUp() ? state_.PickedUpRevision : ++state_.RevisionsIssued;
   ShowEditState();
   RedrawZoom();  // also after edits that leave the view as it is (the palette reset)
@@ -145,8 +146,6 @@ ImportSide TformVelmorantEditor::CaptureImport() const {
 
 void TformVelmorantEditor::ReadSeenState() {
   SeenState& seen = history_.seen;
-  seen.graphics = state_.Graphics;
-  seen.graphic_count = state_.GraphicCount;
   seen.import = CaptureImport();
   seen.list = ListGraphics->Items();
   seen.stale = false;
@@ -158,7 +157,19 @@ EditSide TformVelmorantEditor::CaptureSide(int item_index, std::uint32_t current
   side.item_index = item_index;
   side.current_index = current_index;
   side.revision = state_.EditRevision;
+  side.graphic_slots = state_.Graphics.size();
+  side.graphic_count = state_.GraphicCount;
   return side;
+}
+
+// The first value a command hands over for a graphic is the one before the
+// command; later ones are its own intermediate states.
+void TformVelmorantEditor::KeepGraphicBefore(GraphicEdit edit) {
+  EditStep* step = history_.recording;
+  if (step == nullptr) return;
+  auto& kept = step->before.graphics;
+  const bool known = std::any_of(kept.begin(), kept.end(), [&](const auto& g) { return g.first == edit.index; });
+  if (!known) kept.emplace_back(edit.index, std::move(edit.before));
 }
 
 void TformVelmorantEditor::RunAsStep(const std::function<void()>& command) {
@@ -171,14 +182,17 @@ void TformVelmorantEditor::RunAsStep(const std::function<void()>& command) {
   const std::uint64_t loaded = state_.LoadRevision;
   EditStep step;
   step.before = CaptureSide(ListGraphics->ItemIndex(), state_.CurrentIndex);
+  history_.recording = &step;
   try {
     Running running(history_.running);
     command();
   } catch (...) {
     // What the command changed before it failed is a step too.
+    history_.recording = nullptr;
     CommitStep(std::move(step), loaded);
     throw;
   }
+  history_.recording = nullptr;
   CommitStep(std::move(step), loaded);
 }
 
@@ -195,29 +209,19 @@ void TformVelmorantEditor::CommitStep(EditStep step, std::uint64_t loaded) {
   ShowEditState();
 }
 
-// Moves the changed parts from what was seen into the step's before side,
-// puts their new values into its after side, and remembers those as seen.
+// Puts the new values of the graphics the command changed into the step's
+// after side, and finds the changes of the edit tab and the list by
+// comparing with what was seen (the changed parts move into the before
+// side, their new values become what was seen).
 bool TformVelmorantEditor::RecordChanges(EditStep& step) {
   SeenState& seen = history_.seen;
   EditSide& before = step.before;
   EditSide& after = step.after;
-  const TTGFX& now = state_.Graphics;
-  before.graphic_slots = seen.graphics.size();
-  before.graphic_count = seen.graphic_count;
-  after.graphic_slots = now.size();
-  after.graphic_count = state_.GraphicCount;
-  bool changed = before.graphic_slots != after.graphic_slots || before.graphic_count != after.graphic_count;
-  for (std::size_t i = 0; i < std::max(seen.graphics.size(), now.size()); ++i) {
-    const bool was = i < seen.graphics.size();
-    const bool is = i < now.size();
-    if (was && is && SameGraphic(seen.graphics[i], now[i])) continue;
-    changed = true;
-    if (was) before.graphics.emplace_back(i, std::move(seen.graphics[i]));
-    if (is) after.graphics.emplace_back(i, now[i]);
+  bool changed = before.graphic_slots != after.graphic_slots || before.graphic_count != after.graphic_count ||
+                 !before.graphics.empty();
+  for (const auto& [i, g] : before.graphics) {
+    if (i < state_.Graphics.size()) after.graphics.emplace_back(i, state_.Graphics[i]);
   }
-  seen.graphics.resize(now.size());
-  for (const auto& [i, g] : after.graphics) seen.graphics[i] = g;
-  seen.graphic_count = state_.GraphicCount;
 
   const ImportSide& shown = seen.import;
   if (!SameGraphic(shown.graphic, state_.ImportedGraphic) || shown.picture != imgImport->GetPicture() ||
@@ -265,13 +269,8 @@ void TformVelmorantEditor::ApplySide(const EditSide& side) {
   SeenState& seen = history_.seen;
   ApplyPalette(side.palette);
   state_.Graphics.resize(side.graphic_slots);
-  seen.graphics.resize(side.graphic_slots);
-  for (const auto& [i, g] : side.graphics) {
-    state_.Graphics[i] = g;
-    seen.graphics[i] = g;
-  }
+  for (const auto& [i, g] : side.graphics) state_.Graphics[i] = g;
   state_.GraphicCount = side.graphic_count;
-  seen.graphic_count = side.graphic_count;
   if (side.import) {
     ApplyImport(*side.import);
     seen.import = *side.import;

@@ -220,6 +220,7 @@ void TformVelmorantEditor::cmdGFXReplaceClick() {
     if (state_.LoadRevision != loaded || static_cast<std::size_t>(i) >= state_.Graphics.size()) return;
   }
   TGFX& target = state_.Graphics[i];
+  GraphicEdit edit{static_cast<std::size_t>(i), target};
   if (KeepsPadBytes(target, imported)) {
     Bytes pixels = imported.Pixels;
     const std::size_t row = std::size_t{target.Width} + target.RowPad;
@@ -238,7 +239,7 @@ void TformVelmorantEditor::cmdGFXReplaceClick() {
     target.Encoded = imported.Encoded;
     target.Pixels = imported.Pixels;
   }
-  ScriptEdited();
+  ScriptEdited(std::move(edit));
   ListGraphicsClick();
 }
 
