@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ui/bitmap.h"
+#include "ui/clipboard.h"
 #include "ui/dialogs.h"
 
 namespace ui {
@@ -29,6 +30,7 @@ class Backend : public Dialogs {
   // Shows the main form and runs the message loop until it closes.
   virtual int Run(Form& main_form) = 0;
   virtual void Close(Form& form) = 0;
+  virtual Clipboard& GetClipboard() = 0;
 };
 
 class Application {
@@ -47,6 +49,7 @@ class Application {
   void SetIcon(Bitmap icon) { icon_ = std::move(icon); }
   Dialogs& GetDialogs() { return backend_; }
   Backend& GetBackend() { return backend_; }
+  Clipboard& GetClipboard() { return backend_.GetClipboard(); }
 
   void ProcessMessages() { backend_.ProcessMessages(); }
   // Runs one event handler. An error it does not handle ends it and is

@@ -45,6 +45,13 @@ void Control::Notify(Property what) {
   if (peer_ != nullptr) peer_->Changed(what);
 }
 
+void Control::NotifyCanvasPart(Rect part) {
+  if (part.width <= 0 || part.height <= 0) return;
+  changed_part_ = part;
+  Notify(Property::Canvas);
+  changed_part_.reset();
+}
+
 void Control::SetCaption(std::string caption) {
   if (Change(caption_, std::move(caption))) Notify(Property::Caption);
 }
@@ -161,6 +168,8 @@ void Form::UserResize(int width, int height) {
   if (OnResize) OnResize();
 }
 
+bool Form::UserKeyDown(const std::string& keys) { return Enabled() && OnKeyDown && OnKeyDown(keys); }
+
 void PageControl::SetActivePage(TabSheet* page) {
   if (page != nullptr && page->Parent() != this) {
     throw std::invalid_argument("tab sheet \"" + page->Name() + "\" is not a page of \"" + Name() + "\"");
@@ -176,6 +185,10 @@ void Button::UserClick() {
   if (ModalResult != 0) {
     if (Form* form = FormOf(this)) form->SetModalResult(ModalResult);
   }
+}
+
+void Button::SetDown(bool down) {
+  if (Change(down_, down)) Notify(Property::Checked);
 }
 
 void CheckBox::SetChecked(bool checked) {
@@ -334,8 +347,12 @@ void ScrollCanvas::UserMouseDown(ShiftState shift, int x, int y) {
   if (Enabled() && OnMouseDown) OnMouseDown(shift, x + origin_x_, y + origin_y_);
 }
 
-void ScrollCanvas::UserMouseMove(int x, int y) {
-  if (Enabled() && OnMouseMove) OnMouseMove(x + origin_x_, y + origin_y_);
+void ScrollCanvas::UserMouseMove(ShiftState shift, int x, int y) {
+  if (Enabled() && OnMouseMove) OnMouseMove(shift, x + origin_x_, y + origin_y_);
+}
+
+void ScrollCanvas::UserMouseUp(ShiftState shift, int x, int y) {
+  if (Enabled() && OnMouseUp) OnMouseUp(shift, x + origin_x_, y + origin_y_);
 }
 
 void ScrollCanvas::UserMouseLeave() {

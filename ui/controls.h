@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,9 +102,15 @@ class Control {
 
   Peer* GetPeer() const { return peer_; }
   void AttachPeer(Peer* peer) { peer_ = peer; }
+  // While a peer hears that a canvas changed: the part that changed, in the
+  // canvas's own coordinates; nothing when all of it may have.
+  const std::optional<Rect>& ChangedPart() const { return changed_part_; }
 
  protected:
   void Notify(Property what);
+  // Tells the peer that only `part` of the canvas changed: it repaints that
+  // much.
+  void NotifyCanvasPart(Rect part);
   // Takes a position and size the backend already shows: no notice goes
   // back to the peer.
   void StoreBounds(Rect bounds) { bounds_ = bounds; }
@@ -121,6 +128,7 @@ class Control {
   bool show_hint_ = false;
   std::intptr_t tag_ = 0;
   Peer* peer_ = nullptr;
+  std::optional<Rect> changed_part_;
 };
 
 // A main-menu item. The root item of a form's menu has no caption; its
@@ -209,6 +217,12 @@ class Form : public Control {
   // new size, then OnResize lays the controls out again.
   std::function<void()> OnResize;
   void UserResize(int width, int height);
+  // A key pressed while the form's window has the focus, as text in the
+  // form of the menus' shortcuts ("B", "Shift+B", "[", "Esc", "Ctrl+C");
+  // true when the form used it. The keys of its menus' shortcuts choose
+  // their items and do not come here.
+  std::function<bool(const std::string& keys)> OnKeyDown;
+  bool UserKeyDown(const std::string& keys);
 
  private:
   MenuItem menu_;
@@ -266,6 +280,12 @@ class Button : public Control {
   bool Default = false;
   int ModalResult = 0;  // closes its form's modal loop with this result
   void UserClick();     // nothing when disabled
+  // Shown pressed in, as the chosen one of a row of tool buttons.
+  bool Down() const { return down_; }
+  void SetDown(bool down);
+
+ private:
+  bool down_ = false;
 };
 
 class CheckBox : public Control {
@@ -356,6 +376,8 @@ class Image : public Control {
   Colour Pixel(int x, int y) { return Canvas().Pixel(x, y); }
   // Tells the backend that the canvas changed and must be painted again.
   void Invalidate() { Notify(Property::Canvas); }
+  // The same for a part of it only.
+  void InvalidatePart(Rect part) { NotifyCanvasPart(part); }
   const Picture& GetPicture() const { return picture_; }
   // Loads a picture file chosen by its extension; on any error the previous
   // picture stays and the error propagates. With AutoSize the control takes
@@ -376,7 +398,9 @@ class Image : public Control {
 // bars where it is. The owner tells the whole picture's size and draws only
 // the part that shows: the view's size from the picture point Origin(), into
 // Canvas(), whenever OnViewChange runs (the part moved or changed size).
-// Mouse positions reach the handlers in picture coordinates.
+// Mouse positions reach the handlers in picture coordinates; while a button
+// is held, the canvas keeps reporting the mouse wherever it goes, and the
+// release comes to the canvas that had the press.
 class ScrollCanvas : public Control {
  public:
   ScrollCanvas(Control* parent, std::string name) : Control(ControlKind::ScrollCanvas, parent, std::move(name)) {}
@@ -395,17 +419,23 @@ class ScrollCanvas : public Control {
   // The bitmap of the part that shows, at the view's size.
   Bitmap& Canvas();
   void Invalidate() { Notify(Property::Canvas); }
+  // Only `part` of the canvas changed (in the view's coordinates).
+  void InvalidatePart(Rect part) { NotifyCanvasPart(part); }
 
   std::function<void()> OnViewChange;
   std::function<void(ShiftState, int x, int y)> OnMouseDown;
-  std::function<void(int x, int y)> OnMouseMove;
+  // The buttons held and the modifier keys with each move.
+  std::function<void(ShiftState, int x, int y)> OnMouseMove;
+  // The button released, and the modifier keys.
+  std::function<void(ShiftState, int x, int y)> OnMouseUp;
   std::function<void()> OnMouseLeave;
 
   // What the backend reports; positions are in the control's coordinates.
   void UserScroll(int x, int y);
   void UserViewResize(int width, int height);
   void UserMouseDown(ShiftState shift, int x, int y);
-  void UserMouseMove(int x, int y);
+  void UserMouseMove(ShiftState shift, int x, int y);
+  void UserMouseUp(ShiftState shift, int x, int y);
   void UserMouseLeave();
 
  private:

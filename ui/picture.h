@@ -35,6 +35,9 @@ struct Picture {
 //   the file-open error naming the file           cannot be opened
 //   a clear message for a picture over 65535 pixels wide or high
 Picture LoadPictureFile(const std::string& path);
+// The bytes of a PNG file (from the clipboard, say), read as LoadPictureFile
+// reads a .png file, with the same errors.
+Picture PictureFromPng(std::vector<std::uint8_t> png);
 
 // The error of reading pixels from a picture that holds no bitmap.
 inline constexpr const char* kNotABitmapMessage =

@@ -77,6 +77,11 @@ Picture DecodeFile(const std::string& path, const char* format, const char* bad_
 
 }  // namespace
 
+Picture PictureFromPng(Bytes png) {
+  if (png.size() > kMaxPictureFile) throw std::runtime_error(kPictureTooMuchMemory);
+  return DecodePicture(std::move(png), "PNG", kBadPng);
+}
+
 Picture LoadPictureFile(const std::string& path) {
   const std::string extension = ExtensionOf(path);
   const std::string kind = Lower(extension);

@@ -54,7 +54,7 @@ TformZoom::TformZoom(const EditorState& state) : state_(state), form_("formZoom"
   chkGrid->OnClick = [this] { chkGridClick(); };
   imgZoom->OnViewChange = [this] { Redraw(); };
   imgZoom->OnMouseDown = [this](ui::ShiftState shift, int x, int y) { imgZoomMouseDown(shift, x, y); };
-  imgZoom->OnMouseMove = [this](int x, int y) { imgZoomMouseMove(x, y); };
+  imgZoom->OnMouseMove = [this](ui::ShiftState, int x, int y) { imgZoomMouseMove(x, y); };
   imgZoom->OnMouseLeave = [this] {
     hovered_.reset();
     ShowPixelText();

@@ -18,6 +18,26 @@ T TakeFirst(std::deque<T>& queue, const char* what) {
 
 }  // namespace
 
+void FakeClipboard::PutPng(const Bytes& png) {
+  png_ = png;
+  picture_.reset();
+}
+
+std::optional<Picture> FakeClipboard::GetPicture() {
+  if (png_) return PictureFromPng(*png_);
+  return picture_;
+}
+
+void FakeClipboard::SetPicture(Picture picture) {
+  png_.reset();
+  picture_ = std::move(picture);
+}
+
+void FakeClipboard::SetNoPicture() {
+  png_.reset();
+  picture_.reset();
+}
+
 void HeadlessBackend::QueueFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
 void HeadlessBackend::QueueColour(std::optional<Colour> colour) { colours_.push_back(colour); }
 void HeadlessBackend::QueueAnswer(MsgAnswer answer) { answers_.push_back(answer); }
@@ -62,8 +82,12 @@ void HeadlessBackend::MouseDown(ScrollCanvas& canvas, ShiftState shift, int x, i
   Dispatch([&canvas, shift, x, y] { canvas.UserMouseDown(shift, x, y); });
 }
 
-void HeadlessBackend::MouseMove(ScrollCanvas& canvas, int x, int y) {
-  Dispatch([&canvas, x, y] { canvas.UserMouseMove(x, y); });
+void HeadlessBackend::MouseMove(ScrollCanvas& canvas, int x, int y, ShiftState shift) {
+  Dispatch([&canvas, shift, x, y] { canvas.UserMouseMove(shift, x, y); });
+}
+
+void HeadlessBackend::MouseUp(ScrollCanvas& canvas, ShiftState shift, int x, int y) {
+  Dispatch([&canvas, shift, x, y] { canvas.UserMouseUp(shift, x, y); });
 }
 
 void HeadlessBackend::MouseLeave(ScrollCanvas& canvas) {
@@ -83,6 +107,13 @@ bool HeadlessBackend::PressShortcut(Form& form, const std::string& keys) {
   if (item == nullptr) return false;
   Choose(*item);
   return true;
+}
+
+bool HeadlessBackend::PressKey(Form& form, const std::string& keys) {
+  if (PressShortcut(form, keys)) return true;
+  bool used = false;
+  Dispatch([&form, &keys, &used] { used = form.UserKeyDown(keys); });
+  return used;
 }
 
 // A query that fails with an error keeps the form open: its edits may be

@@ -13,6 +13,25 @@
 
 namespace ui {
 
+// A clipboard of the test's own: what the program put on it, and a picture
+// that another program would have put there.
+class FakeClipboard : public Clipboard {
+ public:
+  void PutPng(const Bytes& png) override;
+  std::optional<Picture> GetPicture() override;
+  // Another program's picture, as the desktop hands an image over.
+  void SetPicture(Picture picture);
+  // Something without a picture (text, say).
+  void SetNoPicture();
+  // The PNG bytes the program put last; nothing when the clipboard holds
+  // something else.
+  const std::optional<Bytes>& Png() const { return png_; }
+
+ private:
+  std::optional<Bytes> png_;
+  std::optional<Picture> picture_;
+};
+
 struct MessageRecord {
   MsgKind kind;
   std::string text;
@@ -68,13 +87,19 @@ class HeadlessBackend : public Backend {
   void Select(ComboBox& box, int index);
   // Positions on a scroll canvas are in the control's coordinates.
   void MouseDown(ScrollCanvas& canvas, ShiftState shift, int x, int y);
-  void MouseMove(ScrollCanvas& canvas, int x, int y);
+  // `shift`: the buttons held and the modifier keys.
+  void MouseMove(ScrollCanvas& canvas, int x, int y, ShiftState shift = 0);
+  // `shift`: the button released and the modifier keys.
+  void MouseUp(ScrollCanvas& canvas, ShiftState shift, int x, int y);
   void MouseLeave(ScrollCanvas& canvas);
   void Scroll(ScrollCanvas& canvas, int x, int y);
   void Resize(Form& form, int width, int height);
   // Presses a key sequence ("Ctrl+Z") on the form: the menu item it is a
   // shortcut of is chosen; false when no reachable item has it.
   bool PressShortcut(Form& form, const std::string& keys);
+  // Presses a key ("B", "Shift+B", "Esc", "Ctrl+C") while the form has the
+  // focus: its menus' shortcut, else the form's OnKeyDown. True when used.
+  bool PressKey(Form& form, const std::string& keys);
   // The user asks the window to close: its OnCloseQuery decides. True when
   // it closed.
   bool RequestClose(Form& form);
@@ -92,6 +117,7 @@ class HeadlessBackend : public Backend {
   void Realize(Form&) override {}
   int Run(Form& main_form) override;
   void Close(Form& form) override;
+  FakeClipboard& GetClipboard() override { return clipboard_; }
 
  private:
   void Dispatch(const std::function<void()>& handler);
@@ -113,6 +139,7 @@ class HeadlessBackend : public Backend {
   std::vector<std::string> shown_forms_;
   int process_calls_ = 0;
   bool closed_ = false;
+  FakeClipboard clipboard_;
 };
 
 }  // namespace ui

@@ -14,6 +14,7 @@
 #include <QFontInfo>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QGridLayout>
@@ -329,13 +330,65 @@ class ResizeFilter : public QObject {
 
 }  // namespace
 
+// A key pressed in a form's window goes to the form's OnKeyDown before the
+// control with the focus sees it (a combo box would take letters for its
+// own search). Keys the form does not use go on as usual.
+class KeyFilter : public QObject {
+ public:
+  explicit KeyFilter(QtBackend& backend) : backend_(backend) { qApp->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    // The event travels up from the focus widget; it is read once.
+    auto* widget = static_cast<QWidget*>(watched);
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr ? widget != focus : !widget->isWindow()) return false;
+    Form* form = backend_.FormOfWindow(widget->window());
+    if (form == nullptr || !form->OnKeyDown) return false;
+    const std::string keys = KeysOf(*static_cast<QKeyEvent*>(event));
+    if (keys.empty()) return false;
+    bool used = false;
+    backend_.DispatchEvent([form, &keys, &used] { used = form->UserKeyDown(keys); });
+    return used;
+  }
+
+ private:
+  // "Shift+B", "[", "Esc"; empty for a modifier key alone.
+  static std::string KeysOf(const QKeyEvent& key) {
+    switch (key.key()) {
+      case Qt::Key_Shift:
+      case Qt::Key_Control:
+      case Qt::Key_Alt:
+      case Qt::Key_Meta:
+      case Qt::Key_AltGr:
+      case Qt::Key_unknown: return {};
+      default: break;
+    }
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key.key())))
+        .toString(QKeySequence::PortableText)
+        .toStdString();
+  }
+
+  QtBackend& backend_;
+};
+
 QtBackend::QtBackend() {
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
     QApplication::setFont(WindowFont());
     if (dynamic_cast<MnemonicsOnAltStyle*>(QApplication::style()) == nullptr) {
       QApplication::setStyle(new MnemonicsOnAltStyle(QApplication::style()->name()));
     }
+    key_filter_ = std::make_unique<KeyFilter>(*this);
   }
+}
+
+Form* QtBackend::FormOfWindow(const QWidget* window) const {
+  for (const auto& [form, shown] : windows_) {
+    if (shown == window) return const_cast<Form*>(form);
+  }
+  return nullptr;
 }
 
 Bitmap QtBackend::IconBitmap(const QIcon& icon, int side, Colour background) {

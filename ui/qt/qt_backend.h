@@ -11,6 +11,7 @@
 
 #include "ui/application.h"
 #include "ui/controls.h"
+#include "ui/qt/qt_clipboard.h"
 
 class QDialog;
 class QIcon;
@@ -49,6 +50,7 @@ class QtBackend : public Backend {
   void Realize(Form& form) override;
   int Run(Form& main_form) override;
   void Close(Form& form) override;
+  QtClipboard& GetClipboard() override { return clipboard_; }
 
   // The widget that shows a control (a form's client area for a form), and
   // a form's window; nullptr when not realised.
@@ -83,6 +85,8 @@ class QtBackend : public Backend {
   // modal form whose result was set by it.
   void DispatchEvent(const std::function<void()>& handler);
   void Forget(const Control& control);
+  // The form whose window this is; nullptr for none.
+  Form* FormOfWindow(const QWidget* window) const;
 
  private:
   // A text of a box or a dialog as it is shown: in English when asked.
@@ -104,6 +108,8 @@ class QtBackend : public Backend {
   std::vector<Form*> modal_forms_;
   QString last_folder_;
   bool english_texts_ = false;
+  QtClipboard clipboard_;
+  std::unique_ptr<QObject> key_filter_;
 };
 
 }  // namespace ui

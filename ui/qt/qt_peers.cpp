@@ -98,6 +98,11 @@ void ControlPeer::Apply(Property what) {
       if (auto* box = qobject_cast<QCheckBox*>(widget_.data())) {
         const QSignalBlocker quiet(box);
         box->setChecked(static_cast<CheckBox*>(control_)->Checked());
+      } else if (auto* button = qobject_cast<QPushButton*>(widget_.data())) {
+        const QSignalBlocker quiet(button);
+        const bool down = static_cast<Button*>(control_)->Down();
+        button->setCheckable(down || button->isCheckable());
+        button->setChecked(down);
       }
       break;
     case Property::Items: ApplyItems(); break;
@@ -110,18 +115,23 @@ void ControlPeer::Apply(Property what) {
     case Property::Status:
       if (auto* line = dynamic_cast<StatusLineWidget*>(widget_.data())) line->Show(static_cast<StatusBar&>(*control_));
       break;
-    case Property::Canvas:
-      // A scroll area paints its picture on its viewport, which an update of
-      // the area itself leaves as it was.
-      if (auto* canvas = dynamic_cast<ScrollCanvasWidget*>(widget_.data())) {
-        canvas->viewport()->update();
-        break;
-      }
-      widget_->update();
-      break;
+    case Property::Canvas: UpdateCanvas(); break;
     case Property::Brush:
     case Property::Pen:
     case Property::Picture: widget_->update(); break;
+  }
+}
+
+// A scroll area paints its picture on its viewport, which an update of the
+// area itself leaves as it was; a change of a part repaints only that part.
+void ControlPeer::UpdateCanvas() {
+  QWidget* surface = widget_.data();
+  if (auto* canvas = dynamic_cast<ScrollCanvasWidget*>(surface)) surface = canvas->viewport();
+  const std::optional<Rect>& part = control_->ChangedPart();
+  if (part) {
+    surface->update(part->left, part->top, part->width, part->height);
+  } else {
+    surface->update();
   }
 }
 
@@ -258,6 +268,7 @@ void ControlPeer::Connect() {
     case ControlKind::Button:
       QObject::connect(static_cast<QPushButton*>(w), &QPushButton::clicked, w, [this] {
         if (auto* button = static_cast<Button*>(control_)) backend_.DispatchEvent([button] { button->UserClick(); });
+        Changed(Property::Checked);  // a checkable button shows the model's state, not Qt's toggle
       });
       break;
     case ControlKind::CheckBox:

@@ -42,6 +42,7 @@ class ControlPeer : public Peer {
   void ApplyItems();
   void ApplyItemIndex();
   void ApplyActivePage();
+  void UpdateCanvas();
   void ConnectListBox();
   void UserTurnsPage(int index);
   void UserSelects(int row);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
@@ -31,12 +32,17 @@ ShiftState ShiftOf(const QMouseEvent& event) {
 }
 
 QImage ToQImage(const Bitmap& bitmap, bool transparent) {
-  QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_ARGB32);
+  return ToQImage(bitmap, QRect(0, 0, bitmap.Width(), bitmap.Height()), transparent);
+}
+
+QImage ToQImage(const Bitmap& bitmap, const QRect& part, bool transparent) {
+  const QRect r = part.intersected(QRect(0, 0, bitmap.Width(), bitmap.Height()));
+  QImage image(r.width(), r.height(), QImage::Format_ARGB32);
   const Colour key = bitmap.Pixel(0, bitmap.Height() - 1);
-  for (int y = 0; y < bitmap.Height(); ++y) {
+  for (int y = 0; y < r.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < bitmap.Width(); ++x) {
-      const Colour c = bitmap.Pixel(x, y);
+    for (int x = 0; x < r.width(); ++x) {
+      const Colour c = bitmap.Pixel(r.left() + x, r.top() + y);
       const int alpha = transparent && c == key ? 0 : 255;
       row[x] = qRgba(RedOf(c), GreenOf(c), BlueOf(c), alpha);
     }
@@ -105,16 +111,17 @@ ImageWidget::ImageWidget(const Image& image, PressHandler on_press, QWidget* par
     : QWidget(parent), image_(image), on_press_(std::move(on_press)) {}
 
 // The image is converted at each paint: the editor draws on the canvas in
-// place, so a cached copy could show an old state.
-void ImageWidget::paintEvent(QPaintEvent*) {
+// place, so a cached copy could show an old state. An unstretched image
+// converts only the part to paint.
+void ImageWidget::paintEvent(QPaintEvent* event) {
   const Bitmap& bitmap = image_.GetPicture().bitmap;
   if (bitmap.Empty()) return;
   QPainter painter(this);
-  const QImage image = ToQImage(bitmap, image_.Transparent);
   if (image_.Stretch) {
-    painter.drawImage(rect(), image);
+    painter.drawImage(rect(), ToQImage(bitmap, image_.Transparent));
   } else {
-    painter.drawImage(0, 0, image);
+    const QRect part = event->rect();
+    painter.drawImage(part.topLeft(), ToQImage(bitmap, part, image_.Transparent));
   }
 }
 
@@ -156,11 +163,13 @@ void ScrollCanvasWidget::SyncScrollBars() {
   viewport()->update();
 }
 
-void ScrollCanvasWidget::paintEvent(QPaintEvent*) {
+// Only the part asked for is converted: a stroke repaints a few pixels.
+void ScrollCanvasWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   const Bitmap& bitmap = canvas_.Canvas();
-  painter.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
-  if (!bitmap.Empty()) painter.drawImage(0, 0, ToQImage(bitmap, false));
+  const QRect part = event->rect();
+  painter.fillRect(part, palette().color(QPalette::Dark));
+  if (!bitmap.Empty()) painter.drawImage(part.topLeft(), ToQImage(bitmap, part, false));
 }
 
 void ScrollCanvasWidget::resizeEvent(QResizeEvent* event) {
@@ -186,7 +195,17 @@ void ScrollCanvasWidget::mousePressEvent(QMouseEvent* event) {
 
 void ScrollCanvasWidget::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
-  dispatch_([this, at] { canvas_.UserMouseMove(at.x(), at.y()); });
+  const ShiftState shift = ShiftOf(*event);
+  dispatch_([this, shift, at] { canvas_.UserMouseMove(shift, at.x(), at.y()); });
+}
+
+void ScrollCanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  ShiftState shift = ShiftOf(*event) & ~(kLeft | kRight | kMiddle);
+  if (event->button() == Qt::LeftButton) shift |= kLeft;
+  if (event->button() == Qt::RightButton) shift |= kRight;
+  if (event->button() == Qt::MiddleButton) shift |= kMiddle;
+  dispatch_([this, shift, at] { canvas_.UserMouseUp(shift, at.x(), at.y()); });
 }
 
 bool ScrollCanvasWidget::viewportEvent(QEvent* event) {

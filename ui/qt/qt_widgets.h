@@ -29,6 +29,9 @@ ShiftState ShiftOf(const QMouseEvent& event);
 // The bitmap as Qt paints it; with `transparent`, the pixels that have the
 // colour of the bottom-left pixel get alpha 0.
 QImage ToQImage(const Bitmap& bitmap, bool transparent);
+// The same for the part `part` of the bitmap (clipped to it); the key colour
+// is still the whole bitmap's bottom-left pixel.
+QImage ToQImage(const Bitmap& bitmap, const QRect& part, bool transparent);
 
 using PressHandler = std::function<void(ShiftState, int x, int y)>;
 
@@ -74,6 +77,7 @@ class ScrollCanvasWidget : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   bool viewportEvent(QEvent* event) override;
 
  private:
