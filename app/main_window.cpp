@@ -150,9 +150,14 @@ void TformVelmorantEditor::BuildMenu() {
   mnuRedo = &mnuEdit->Add("mnuRedo", "&إلغاء التراجع");
   mnuRedo->SetShortCut("Ctrl+Shift+Z");
   mnuRedo->SetOtherShortCuts({"Ctrl+Y"});
+  mnuEdit->Add("N4", "-");
+  mnuCopyGraphic = &mnuEdit->Add("mnuCopyGraphic", "&نسخ الجرافيك");
+  mnuCopyGraphic->SetShortCut("Ctrl+C");
+  mnuPasteGraphic = &mnuEdit->Add("mnuPasteGraphic", "&لصق الجرافيك");
+  mnuPasteGraphic->SetShortCut("Ctrl+V");
 
   for (ui::MenuItem* item : {mnuPLTExtract, mnuPLTReset, mnuPLTSaveFile, mnuPLTLoadFile, mnuGFX, mnuScript,
-                             mnuScriptInsert, mnuCreateGUIfile, mnuUndo, mnuRedo})
+                             mnuScriptInsert, mnuCreateGUIfile, mnuUndo, mnuRedo, mnuCopyGraphic, mnuPasteGraphic})
     item->SetEnabled(false);
 }
 
@@ -174,6 +179,8 @@ void TformVelmorantEditor::ConnectHandlers() {
   mnuHelpAbout->OnClick = [this] { mnuHelpAboutClick(); };
   mnuUndo->OnClick = [this] { mnuUndoClick(); };
   mnuRedo->OnClick = [this] { mnuRedoClick(); };
+  mnuCopyGraphic->OnClick = [this] { mnuCopyGraphicClick(); };
+  mnuPasteGraphic->OnClick = AsStep([this] { mnuPasteGraphicClick(); });
 
   ListGraphics->OnClick = [this] { ListGraphicsClick(); };
   cmdBefore->OnClick = [this] { cmdBeforeClick(); };
@@ -190,6 +197,9 @@ void TformVelmorantEditor::ConnectHandlers() {
   zoom_.OnPixelMouseDown = AsStep([this](ui::ShiftState shift, int shown, PixelSpot spot) {
     ZoomPixelMouseDown(shift, shown, spot);
   });
+  zoom_.OnStrokeDone = AsStep([this](int shown, Bytes& before) { ZoomStrokeDone(shown, before); });
+  zoom_.OnPixelsChanged = [this](int shown, const PixelRect& changed) { RedrawViewPixels(shown, changed); };
+  zoom_.OnOtherKey = [this](const std::string& keys) { return ZoomOtherKey(keys); };
   form_.OnCloseQuery = [this] { return MayDiscardEdits(kQuitQuestion); };
 }
 

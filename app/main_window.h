@@ -17,6 +17,7 @@
 #include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
+#include "ui/png_file.h"
 #include "workbench/zoom_window.h"
 
 namespace velmorant {
@@ -149,6 +150,9 @@ class TformVelmorantEditor {
   // The graphics view as the window shows it. The unattended window paints
   // it only here, when asked for: nobody looks at its view otherwise.
   ui::Bitmap& View();
+  // Draws the pixels `changed` of graphic `shown` again, if it is the one
+  // in the view, and repaints only them (a stroke of the zoom window).
+  void RedrawViewPixels(int shown, const PixelRect& changed);
   void cmdBeforeClick();
   void cmdAfterClick();
   void chkUseTranColorClick();
@@ -163,6 +167,11 @@ class TformVelmorantEditor {
 
   // ---- workbench/picture_import.cpp ----
   void cmdLoadGFXClick();
+  // What the load-picture button does with the picture it read: it goes to
+  // the edit tab, its colours into the palette unless its indices agree,
+  // and it is coded, ready to replace a graphic. Gives how many colours
+  // joined the palette.
+  std::size_t TakeImportedPicture(ui::Picture picture);
   void cmdGFXReplaceClick();
   void GetfromDirectory1Click();
   // Gives how many palette slots took a new colour.
@@ -184,6 +193,12 @@ class TformVelmorantEditor {
   // Shows the view's graphic in the zoom window, as the view shows it.
   void RedrawZoom();
   TformZoom& Zoom() { return zoom_; }
+  // A stroke of the zoom window changed graphic `shown`, whose pixel array
+  // was `before`: one edit.
+  void ZoomStrokeDone(int shown, Bytes& before);
+  // A key pressed in the zoom window that it does not use: the shortcuts of
+  // this window's menus work there too.
+  bool ZoomOtherKey(const std::string& keys);
 
   // ---- workbench/exports.cpp ----
   void mnuPLTExtractClick();
@@ -195,9 +210,16 @@ class TformVelmorantEditor {
   // Graphic number index as an 8-bit indexed PNG; a graphic without pixels
   // gives no file.
   void ExportGraphicPng(std::uint32_t index);
+  // Graphic number index as the indexed PNG export writes it (none wider
+  // than the export allows).
+  ui::IndexedPicture IndexedPictureOf(std::uint32_t index) const;
   // Runs `export_one` for every graphic (true when it wrote a picture) and
   // reports on the status line how many pictures went where.
   void ExportEachGraphic(const std::function<bool(std::uint32_t index)>& export_one);
+
+  // ---- workbench/graphic_clipboard.cpp ----
+  void mnuCopyGraphicClick();
+  void mnuPasteGraphicClick();
 
   // ---- workbench/palette_files.cpp ----
   void mnuPLTSaveFileClick();
@@ -276,6 +298,8 @@ class TformVelmorantEditor {
   ui::MenuItem* mnuEdit = nullptr;
   ui::MenuItem* mnuUndo = nullptr;
   ui::MenuItem* mnuRedo = nullptr;
+  ui::MenuItem* mnuCopyGraphic = nullptr;
+  ui::MenuItem* mnuPasteGraphic = nullptr;
 
   ui::FileDialogOptions dlgOpenFirmware;
   ui::FileDialogOptions dlgImgOpen;

@@ -173,6 +173,9 @@ void TformVelmorantEditor::KeepGraphicBefore(GraphicEdit edit) {
 }
 
 void TformVelmorantEditor::RunAsStep(const std::function<void()>& command) {
+  // A command in the middle of a stroke (a shortcut pressed while drawing):
+  // the stroke is taken back first and does not mix with the command.
+  zoom_.CancelStroke();
   if (unattended_ || history_.running > 0) {
     command();
     return;
@@ -289,6 +292,7 @@ void TformVelmorantEditor::ApplySide(const EditSide& side) {
 // run may start other commands, and the step is not touched after it.
 void TformVelmorantEditor::mnuUndoClick() {
   if (history_.running > 0 || !CanUndo()) return;
+  zoom_.CancelStroke();
   ApplySide(history_.steps.Undo().before);
   ShowEditState();
   UpdateBudget();
@@ -297,6 +301,7 @@ void TformVelmorantEditor::mnuUndoClick() {
 
 void TformVelmorantEditor::mnuRedoClick() {
   if (history_.running > 0 || !CanRedo()) return;
+  zoom_.CancelStroke();
   ApplySide(history_.steps.Redo().after);
   ShowEditState();
   UpdateBudget();

@@ -49,7 +49,7 @@ std::string TooManyGraphicsText(std::uint32_t read) {
 
 void TformVelmorantEditor::ParseScript(const Bytes& script) {
   for (ui::MenuItem* item : {mnuGFX, mnuPLTExtract, mnuPLTReset, mnuPLTSaveFile, mnuPLTLoadFile, mnuScript,
-                             mnuScriptInsert, mnuCreateGUIfile})
+                             mnuScriptInsert, mnuCreateGUIfile, mnuCopyGraphic, mnuPasteGraphic})
     item->SetEnabled(false);
   state_.Script = script;
   state_.GraphicCount = 0;
@@ -62,6 +62,7 @@ void TformVelmorantEditor::ParseScript(const Bytes& script) {
     return;
   }
   LoadPaletteEntries(*palette);
+  zoom_.StartIndices(static_cast<int>(shpTranColor->Tag()));
   mnuPLTExtract->SetEnabled(true);
   mnuPLTReset->SetEnabled(true);
   mnuPLTSaveFile->SetEnabled(true);
@@ -96,6 +97,8 @@ void TformVelmorantEditor::ParseScript(const Bytes& script) {
   lblGFXNum->SetCaption("Graphics : " + std::to_string(state_.GraphicCount) + " items");
   chkUseTranColor->SetEnabled(true);
   mnuGFX->SetEnabled(true);
+  mnuCopyGraphic->SetEnabled(true);
+  mnuPasteGraphic->SetEnabled(true);
   mnuScript->SetEnabled(true);
 }
 

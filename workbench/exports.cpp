@@ -130,10 +130,9 @@ void TformVelmorantEditor::mnuGFXExtractPngClick() {
 
 // The indices as they are, so that a pixel editor's indexed mode keeps them;
 // an entry whose stored alpha byte is 0 is transparent in the picture.
-void TformVelmorantEditor::ExportGraphicPng(std::uint32_t index) {
+ui::IndexedPicture TformVelmorantEditor::IndexedPictureOf(std::uint32_t index) const {
   const TGFX& g = state_.Graphics[index];
   CheckExportable(g);
-  if (g.Width == 0 || g.Height == 0) return;
   ui::IndexedPicture picture;
   picture.width = g.Width;
   picture.height = g.Height;
@@ -148,9 +147,16 @@ void TformVelmorantEditor::ExportGraphicPng(std::uint32_t index) {
     std::copy_n(g.Pixels.begin() + static_cast<std::ptrdiff_t>(from), n,
                 picture.indices.begin() + static_cast<std::ptrdiff_t>(y * g.Width));
   }
+  return picture;
+}
+
+void TformVelmorantEditor::ExportGraphicPng(std::uint32_t index) {
+  const TGFX& g = state_.Graphics[index];
+  CheckExportable(g);
+  if (g.Width == 0 || g.Height == 0) return;
   const std::string folder =
       state_.WorkFolder + state_.ScriptFolder + state_.ResourceFolder + state_.PictureFolder;
-  ui::SaveIndexedPng(picture, folder + "Im_ID_" + std::to_string(g.ID) + ".png");
+  ui::SaveIndexedPng(IndexedPictureOf(index), folder + "Im_ID_" + std::to_string(g.ID) + ".png");
 }
 
 void TformVelmorantEditor::ExtractVelmorantClick() {

@@ -73,14 +73,24 @@ ui::FileDialogOptions& TformVelmorantEditor::PictureDialog(const char* title) {
 void TformVelmorantEditor::cmdLoadGFXClick() {
   const std::optional<std::string> path = app_.GetDialogs().OpenFile(PictureDialog(kLoadPictureTitle));
   if (!path) return;
-  imgImport->LoadFromFile(*path);
+  const std::size_t added = TakeImportedPicture(ui::LoadPictureFile(*path));
   last_picture_folder_ = ui::FolderOf(*path);
-  const std::size_t added = PictureIndicesAgree() ? 0 : MergePictureColours();
-  EncodeImportedPicture();
-  cmdGFXReplace->SetEnabled(!ListGraphics->Items().empty());
   const TGFX& g = state_.ImportedGraphic;
   ReportStatus("Loaded " + ui::FileNameOf(*path) + ": " + std::to_string(g.Width) + " \u00D7 " +
                std::to_string(g.Height) + ", " + Counted(added, "new colour", "new colours"));
+}
+
+std::size_t TformVelmorantEditor::TakeImportedPicture(ui::Picture picture) {
+  imgImport->SetPicture(std::move(picture));
+  // As Image::LoadFromFile: a metafile has no size we can read.
+  const ui::Rect b = imgImport->Bounds();
+  const ui::Picture& shown = imgImport->GetPicture();
+  if (imgImport->AutoSize && shown.kind != ui::PictureKind::Metafile)
+    imgImport->SetBounds({b.left, b.top, shown.bitmap.Width(), shown.bitmap.Height()});
+  const std::size_t added = PictureIndicesAgree() ? 0 : MergePictureColours();
+  EncodeImportedPicture();
+  cmdGFXReplace->SetEnabled(!ListGraphics->Items().empty());
+  return added;
 }
 
 bool TformVelmorantEditor::PictureIndicesAgree() const {

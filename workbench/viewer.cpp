@@ -178,6 +178,26 @@ void TformVelmorantEditor::SetUnattended(bool on) {
   unattended_ = on;
 }
 
+void TformVelmorantEditor::RedrawViewPixels(int shown, const PixelRect& changed) {
+  if (unattended_ || shown < 0 || shown != ShownGraphic()) return;
+  const TGFX& g = state_.Graphics[static_cast<std::size_t>(shown)];
+  if (g.Width != state_.DrawnWidth || g.Height != state_.DrawnHeight) return;
+  const PixelRect r = ClipTo(changed, g);
+  if (r.Empty()) return;
+  const ui::Rect place = DrawnRect();
+  const std::intptr_t hidden = chkUseTranColor->Checked() ? shpTranColor->Tag() : -1;
+  ui::Bitmap& view = ImageGFX->Canvas();
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) {
+      // Hidden and missing pixels show the erased black, as in a redraw.
+      const std::optional<std::uint8_t> index = IndexAt(g, {x, y});
+      const bool shows = index && *index != hidden;
+      view.SetPixel(place.left + x, place.top + y, shows ? state_.DisplayPalette[*index] : ui::kBlack);
+    }
+  }
+  ImageGFX->InvalidatePart({place.left + r.left, place.top + r.top, r.Width(), r.Height()});
+}
+
 void TformVelmorantEditor::cmdBeforeClick() {
   if (state_.CurrentIndex == 0) return;
   --state_.CurrentIndex;

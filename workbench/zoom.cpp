@@ -42,14 +42,31 @@ std::optional<std::uint8_t> IndexAt(const TGFX& g, PixelSpot spot) {
 
 void DrawZoomed(const TGFX& g, const std::array<std::uint32_t, 256>& palette, const ZoomLook& look, int left,
                 int top, ui::Bitmap& out) {
-  out.FillRect(0, 0, out.Width(), out.Height(), kZoomBackground);
+  DrawZoomedPart(g, palette, look, left, top, out, {0, 0, out.Width(), out.Height()});
+}
+
+void DrawZoomedPart(const TGFX& g, const std::array<std::uint32_t, 256>& palette, const ZoomLook& look, int left,
+                    int top, ui::Bitmap& out, const ui::Rect& part) {
+  const int x0 = std::clamp(part.left, 0, out.Width());
+  const int y0 = std::clamp(part.top, 0, out.Height());
+  const int x1 = std::clamp(part.left + std::max(part.width, 0), x0, out.Width());
+  const int y1 = std::clamp(part.top + std::max(part.height, 0), y0, out.Height());
+  out.FillRect(x0, y0, x1, y1, kZoomBackground);
   if (look.scale <= 0 || left < 0 || top < 0) return;
   const ZoomSize whole = ZoomedSize(g, look);
   const int rows = std::clamp(whole.height - top, 0, out.Height());
   const int columns = std::clamp(whole.width - left, 0, out.Width());
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) out.SetPixel(c, r, ZoomedColour(g, palette, look, left + c, top + r));
+  for (int r = y0; r < std::min(y1, rows); ++r) {
+    for (int c = x0; c < std::min(x1, columns); ++c)
+      out.SetPixel(c, r, ZoomedColour(g, palette, look, left + c, top + r));
   }
+}
+
+// Rounds down, also left of and above the picture.
+PixelSpot SpotAt(const ZoomLook& look, int x, int y) {
+  const int s = std::max(look.scale, 1);
+  const auto down = [s](int v) { return v >= 0 ? v / s : -((-v + s - 1) / s); };
+  return {down(x), down(y)};
 }
 
 }  // namespace velmorant

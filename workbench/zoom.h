@@ -9,6 +9,7 @@
 
 #include "core/graphic.h"
 #include "ui/bitmap.h"
+#include "ui/controls.h"
 
 namespace velmorant {
 
@@ -54,5 +55,12 @@ std::optional<std::uint8_t> IndexAt(const TGFX& g, PixelSpot spot);
 // background.
 void DrawZoomed(const TGFX& g, const std::array<std::uint32_t, 256>& palette, const ZoomLook& look, int left,
                 int top, ui::Bitmap& out);
+// The same for the part `part` of `out` only (clipped to it): what a stroke
+// changed.
+void DrawZoomedPart(const TGFX& g, const std::array<std::uint32_t, 256>& palette, const ZoomLook& look, int left,
+                    int top, ui::Bitmap& out, const ui::Rect& part);
+// The graphic's pixel under the point (x, y) of the zoomed picture, also
+// outside the graphic (a stroke that leaves it goes on there).
+PixelSpot SpotAt(const ZoomLook& look, int x, int y);
 
 }  // namespace velmorant

@@ -4,16 +4,27 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "script/rle.h"
 
 namespace velmorant {
 namespace {
 
 constexpr int kDefaultScale = 8;
-constexpr int kHeaderHeight = 52;
+constexpr int kToolTop = 52;
+constexpr int kIndexTop = 82;
 
 // A Latin "x": Qt draws a caption of digits and "×" alone reversed ("×8")
 // beside Arabic captions, as it takes them right to left.
 std::string ScaleCaption(int scale) { return std::to_string(scale) + "x"; }
+
+// The part of `part` that lies on the bitmap.
+ui::Rect ClipToCanvas(const ui::Rect& part, const ui::Bitmap& canvas) {
+  const int left = std::clamp(part.left, 0, canvas.Width());
+  const int top = std::clamp(part.top, 0, canvas.Height());
+  const int right = std::clamp(part.left + part.width, left, canvas.Width());
+  const int bottom = std::clamp(part.top + part.height, top, canvas.Height());
+  return {left, top, right - left, bottom - top};
+}
 
 std::string PixelText(PixelSpot spot, std::uint8_t index, ui::Colour colour) {
   return "X: " + std::to_string(spot.x) + "  Y: " + std::to_string(spot.y) + "   Index: " + std::to_string(index) +
@@ -28,9 +39,11 @@ int ScaledOrigin(int origin, int view, int from, int to) {
   return static_cast<int>(std::clamp<long long>(middle - view / 2, 0, 1 << 30));
 }
 
+ui::Rect ToolBounds(std::size_t i) { return {8 + 60 * static_cast<int>(i), kToolTop, 58, 23}; }
+
 }  // namespace
 
-TformZoom::TformZoom(const EditorState& state) : state_(state), form_("formZoom", "تكبير الجرافيك") {
+TformZoom::TformZoom(EditorState& state) : state_(state), form_("formZoom", "تكبير الجرافيك") {
   form_.SetBounds({866, 157, 380, 469});
   form_.SetResizable(true);
   lblScale = &form_.Add<ui::Label>("lblScale");
@@ -48,24 +61,59 @@ TformZoom::TformZoom(const EditorState& state) : state_(state), form_("formZoom"
   lblPixel->AutoSize = false;
   imgZoom = &form_.Add<ui::ScrollCanvas>("imgZoom");
   look_.scale = kDefaultScale;
+  BuildDrawingControls();
 
   form_.OnResize = [this] { FormResize(); };
+  form_.OnKeyDown = [this](const std::string& keys) { return FormKeyDown(keys); };
   cmbScale->OnChange = [this] { cmbScaleChange(); };
   chkGrid->OnClick = [this] { chkGridClick(); };
   imgZoom->OnViewChange = [this] { Redraw(); };
   imgZoom->OnMouseDown = [this](ui::ShiftState shift, int x, int y) { imgZoomMouseDown(shift, x, y); };
-  imgZoom->OnMouseMove = [this](ui::ShiftState, int x, int y) { imgZoomMouseMove(x, y); };
+  imgZoom->OnMouseMove = [this](ui::ShiftState shift, int x, int y) { imgZoomMouseMove(shift, x, y); };
+  imgZoom->OnMouseUp = [this](ui::ShiftState shift, int x, int y) { imgZoomMouseUp(shift, x, y); };
   imgZoom->OnMouseLeave = [this] {
     hovered_.reset();
     ShowPixelText();
   };
+  imgPalette->OnMouseDown = [this](ui::ShiftState shift, int x, int y) { imgPaletteMouseDown(shift, x, y); };
   FormResize();
+}
+
+void TformZoom::BuildDrawingControls() {
+  for (std::size_t i = 0; i < kTools.size(); ++i) {
+    const ToolInfo& info = kTools[i];
+    ui::Button& button = form_.Add<ui::Button>(info.name);
+    button.SetBounds(ToolBounds(i));
+    button.SetCaption(info.caption);
+    button.SetHint(std::string(info.caption) + " (" + info.key + ")");
+    button.SetShowHint(true);
+    button.OnClick = [this, tool = info.tool] { ChooseTool(tool); };
+    cmdTools[i] = &button;
+  }
+  shpFirst = &form_.Add<ui::Shape>("shpFirst");
+  shpFirst->SetBounds({8, kIndexTop, 22, 22});
+  shpFirst->SetHint("Left button");
+  lblFirst = &form_.Add<ui::Label>("lblFirst");
+  lblFirst->SetBounds({34, kIndexTop + 5, 24, 13});
+  shpSecond = &form_.Add<ui::Shape>("shpSecond");
+  shpSecond->SetBounds({66, kIndexTop, 22, 22});
+  shpSecond->SetHint("Right button");
+  lblSecond = &form_.Add<ui::Label>("lblSecond");
+  lblSecond->SetBounds({92, kIndexTop + 5, 24, 13});
+  for (ui::Shape* swatch : {shpFirst, shpSecond}) {
+    swatch->SetPen(ui::kBlack, ui::PenStyle::Solid, 1);
+    swatch->SetShowHint(true);
+  }
+  imgPalette = &form_.Add<ui::Image>("imgPalette");
+  imgPalette->SetBounds({130, kStripTop, 16 * kStripCell, 16 * kStripCell});
+  ChooseTool(DrawingTool::Recolour);
+  ShowIndices();
 }
 
 void TformZoom::FormResize() {
   const ui::Rect b = form_.Bounds();
   lblPixel->SetBounds({8, 32, std::max(0, b.width - 16), 13});
-  imgZoom->SetBounds({0, kHeaderHeight, b.width, std::max(0, b.height - kHeaderHeight)});
+  imgZoom->SetBounds({0, kZoomHeaderHeight, b.width, std::max(0, b.height - kZoomHeaderHeight)});
   Redraw();
 }
 
@@ -88,6 +136,7 @@ void TformZoom::chkGridClick() {
 }
 
 void TformZoom::ShowGraphic(int shown, int hidden) {
+  if (stroke_ && stroke_->shown != shown) CancelStroke();
   shown_ = shown;
   look_.hidden = hidden;
   Redraw();
@@ -98,6 +147,8 @@ const TGFX* TformZoom::Graphic() const {
   if (shown_ < 0 || static_cast<std::size_t>(shown_) >= count) return nullptr;
   return &state_.Graphics[static_cast<std::size_t>(shown_)];
 }
+
+TGFX* TformZoom::MutableGraphic() { return const_cast<TGFX*>(Graphic()); }
 
 void TformZoom::Opened() {
   opened_ = true;
@@ -114,6 +165,8 @@ void TformZoom::Redraw() {
   DrawZoomed(shown, state_.DisplayPalette, look_, imgZoom->OriginX(), imgZoom->OriginY(), imgZoom->Canvas());
   imgZoom->Invalidate();
   ShowPixelText();
+  ShowIndices();
+  DrawPaletteStrip();
 }
 
 void TformZoom::ShowPixelText() {
@@ -122,17 +175,214 @@ void TformZoom::ShowPixelText() {
   lblPixel->SetCaption(index ? PixelText(*hovered_, *index, state_.DisplayPalette[*index]) : "");
 }
 
-void TformZoom::imgZoomMouseMove(int x, int y) {
+// ---- tools and indices ----
+
+void TformZoom::ChooseTool(DrawingTool tool) {
+  CancelStroke();
+  tool_ = tool;
+  for (std::size_t i = 0; i < kTools.size(); ++i) cmdTools[i]->SetDown(kTools[i].tool == tool);
+}
+
+void TformZoom::StartIndices(int transparent) {
+  second_ = static_cast<std::uint8_t>(transparent >= 0 && transparent < 256 ? transparent : 0);
+  first_ = second_ == 0 ? 1 : 0;
+  ShowIndices();
+}
+
+void TformZoom::SetIndex(bool right, std::uint8_t index) {
+  (right ? second_ : first_) = index;
+  ShowIndices();
+}
+
+void TformZoom::ShowIndices() {
+  shpFirst->SetBrushColour(state_.DisplayPalette[first_]);
+  lblFirst->SetCaption(std::to_string(first_));
+  shpSecond->SetBrushColour(state_.DisplayPalette[second_]);
+  lblSecond->SetCaption(std::to_string(second_));
+}
+
+void TformZoom::DrawPaletteStrip() {
+  ui::Bitmap& strip = imgPalette->Canvas();
+  for (int i = 0; i < 256; ++i) {
+    const int x = i % 16 * kStripCell;
+    const int y = i / 16 * kStripCell;
+    strip.FillRect(x, y, x + kStripCell, y + kStripCell, state_.DisplayPalette[static_cast<std::size_t>(i)]);
+  }
+  imgPalette->Invalidate();
+}
+
+void TformZoom::imgPaletteMouseDown(ui::ShiftState shift, int x, int y) {
+  if (x < 0 || y < 0 || x >= 16 * kStripCell || y >= 16 * kStripCell) return;
+  const auto index = static_cast<std::uint8_t>(y / kStripCell * 16 + x / kStripCell);
+  if (shift & ui::kLeft) SetIndex(false, index);
+  if (shift & ui::kRight) SetIndex(true, index);
+}
+
+bool TformZoom::FormKeyDown(const std::string& keys) {
+  if (keys == "Esc") {
+    if (!stroke_) return false;
+    CancelStroke();
+    return true;
+  }
+  for (const ToolInfo& info : kTools) {
+    if (keys == info.key) {
+      ChooseTool(info.tool);
+      return true;
+    }
+  }
+  if (keys == "[" || keys == "]") {
+    SetIndex(false, static_cast<std::uint8_t>(first_ + (keys == "]" ? 1 : -1)));
+    return true;
+  }
+  return OnOtherKey && OnOtherKey(keys);
+}
+
+// ---- the mouse ----
+
+void TformZoom::imgZoomMouseMove(ui::ShiftState shift, int x, int y) {
   const TGFX* g = Graphic();
   hovered_ = g != nullptr ? PixelUnder(*g, look_, x, y) : std::nullopt;
   ShowPixelText();
+  if (!stroke_) return;
+  const PixelSpot at = SpotAt(look_, x, y);
+  if (stroke_->picking) {
+    PickAt(at, stroke_->right);
+  } else {
+    ContinueStroke(at, shift);
+  }
 }
 
 void TformZoom::imgZoomMouseDown(ui::ShiftState shift, int x, int y) {
   const TGFX* g = Graphic();
+  if (g == nullptr || stroke_) return;
+  if (tool_ == DrawingTool::Recolour) {
+    const std::optional<PixelSpot> spot = PixelUnder(*g, look_, x, y);
+    if (spot && OnPixelMouseDown) OnPixelMouseDown(shift, shown_, *spot);
+    return;
+  }
+  if (!(shift & (ui::kLeft | ui::kRight))) return;
+  const bool right = !(shift & ui::kLeft);
+  const PixelSpot at = SpotAt(look_, x, y);
+  if (tool_ == DrawingTool::Eyedropper || (shift & ui::kAlt)) {
+    StartStroke(DrawingTool::Eyedropper, right, at, shift);
+  } else if (tool_ == DrawingTool::Fill) {
+    Fill(at, right, shift & ui::kShift);
+  } else {
+    StartStroke(tool_, right, at, shift);
+  }
+}
+
+void TformZoom::imgZoomMouseUp(ui::ShiftState shift, int x, int y) {
+  if (!stroke_ || !(shift & (stroke_->right ? ui::kRight : ui::kLeft))) return;
+  if (stroke_->picking) {
+    stroke_.reset();
+    return;
+  }
+  ContinueStroke(SpotAt(look_, x, y), shift);
+  EndStroke();
+}
+
+// ---- strokes ----
+
+void TformZoom::StartStroke(DrawingTool tool, bool right, PixelSpot at, ui::ShiftState shift) {
+  Stroke stroke;
+  stroke.tool = tool;
+  stroke.picking = tool == DrawingTool::Eyedropper;
+  stroke.right = right;
+  stroke.shown = shown_;
+  stroke.loaded = state_.LoadRevision;
+  stroke.start = at;
+  stroke.last = at;
+  if (!stroke.picking) stroke.before = Graphic()->Pixels;
+  stroke_ = std::move(stroke);
+  if (stroke_->picking) {
+    PickAt(at, right);
+  } else {
+    ContinueStroke(at, shift);
+  }
+}
+
+void TformZoom::PickAt(PixelSpot at, bool right) {
+  const TGFX* g = Graphic();
+  const std::optional<std::uint8_t> index = g != nullptr ? IndexAt(*g, at) : std::nullopt;
+  if (index) SetIndex(right, *index);
+}
+
+void TformZoom::Fill(PixelSpot at, bool right, bool every_pixel) {
+  TGFX* g = MutableGraphic();
+  const std::optional<std::uint8_t> pressed = g != nullptr ? IndexAt(*g, at) : std::nullopt;
+  const std::uint8_t index = right ? second_ : first_;
+  if (!pressed || *pressed == index) return;
+  Bytes before = g->Pixels;
+  const PixelRect changed = every_pixel ? ReplaceIndex(*g, *pressed, index) : FloodFill(*g, at, index);
+  ShowChanged(changed);
+  if (OnStrokeDone) OnStrokeDone(shown_, std::move(before));
+}
+
+TGFX* TformZoom::StrokeGraphic() {
+  TGFX* g = MutableGraphic();
+  const bool same = g != nullptr && stroke_ && stroke_->shown == shown_ && stroke_->loaded == state_.LoadRevision &&
+                    g->Pixels.size() == stroke_->before.size();
+  if (!same) stroke_.reset();
+  return same ? g : nullptr;
+}
+
+void TformZoom::ContinueStroke(PixelSpot at, ui::ShiftState shift) {
+  TGFX* g = StrokeGraphic();
   if (g == nullptr) return;
-  const std::optional<PixelSpot> spot = PixelUnder(*g, look_, x, y);
-  if (spot && OnPixelMouseDown) OnPixelMouseDown(shift, shown_, *spot);
+  Stroke& s = *stroke_;
+  const std::uint8_t index = s.right ? second_ : first_;
+  PixelRect changed;
+  if (s.tool == DrawingTool::Pencil) {
+    changed = DrawLine(*g, s.last, at, index);
+  } else {
+    // The shape shown so far is taken away, the new one drawn.
+    RestorePixels(*g, s.before, s.preview);
+    changed = s.preview;
+    s.preview = s.tool == DrawingTool::Line ? DrawLine(*g, s.start, at, index)
+                                            : DrawRectangle(*g, s.start, at, index, shift & ui::kShift);
+    changed = Union(changed, s.preview);
+  }
+  s.last = at;
+  s.changed = Union(s.changed, changed);
+  ShowChanged(changed);
+}
+
+void TformZoom::EndStroke() {
+  if (StrokeGraphic() == nullptr) return;
+  Stroke stroke = std::move(*stroke_);
+  stroke_.reset();
+  // A stroke that left every pixel as it was is no edit.
+  if (stroke.changed.Empty() || SamePixels(*Graphic(), stroke.before, stroke.changed)) return;
+  if (OnStrokeDone) OnStrokeDone(stroke.shown, std::move(stroke.before));
+}
+
+void TformZoom::CancelStroke() {
+  if (!stroke_ || stroke_->picking) {
+    stroke_.reset();
+    return;
+  }
+  TGFX* g = StrokeGraphic();
+  if (g == nullptr) return;
+  const PixelRect changed = stroke_->changed;
+  RestorePixels(*g, stroke_->before, changed);
+  stroke_.reset();
+  ShowChanged(changed);
+}
+
+void TformZoom::ShowChanged(const PixelRect& changed) {
+  const TGFX* g = Graphic();
+  if (changed.Empty() || g == nullptr) return;
+  if (opened_) {
+    const int s = look_.scale;
+    const ui::Rect part{changed.left * s - imgZoom->OriginX(), changed.top * s - imgZoom->OriginY(),
+                        changed.Width() * s + 1, changed.Height() * s + 1};
+    DrawZoomedPart(*g, state_.DisplayPalette, look_, imgZoom->OriginX(), imgZoom->OriginY(), imgZoom->Canvas(),
+                   part);
+    imgZoom->InvalidatePart(ClipToCanvas(part, imgZoom->Canvas()));
+    ShowPixelText();
+  }
+  if (OnPixelsChanged) OnPixelsChanged(shown_, changed);
 }
 
 // ---- the main window's side ----
@@ -141,6 +391,26 @@ void TformVelmorantEditor::mnuGFXZoomClick() {
   zoom_.Opened();
   RedrawZoom();
   app_.GetBackend().Show(zoom_.Form());
+}
+
+// A stroke of the zoom window ended: the graphic's code follows its new
+// pixels (as a replace's does), and the stroke is one edit.
+void TformVelmorantEditor::ZoomStrokeDone(int shown, Bytes& before) {
+  if (shown < 0 || shown != ShownGraphic()) return;
+  TGFX& g = state_.Graphics[static_cast<std::size_t>(shown)];
+  GraphicEdit edit{static_cast<std::size_t>(shown),
+                   TGFX{g.EncodedSize, g.Height, g.Width, g.ID, g.Encoded, std::move(before), g.PixelSize, g.RowPad}};
+  g.Encoded = RleEncodePairs(g.Pixels);
+  g.EncodedSize = static_cast<std::uint32_t>(g.Encoded.size());
+  ScriptEdited(std::move(edit));
+  ListGraphicsClick();
+}
+
+bool TformVelmorantEditor::ZoomOtherKey(const std::string& keys) {
+  ui::MenuItem* item = form_.Menu().FindShortCut(keys);
+  if (item == nullptr) return false;
+  item->UserChoose();
+  return true;
 }
 
 void TformVelmorantEditor::RedrawZoom() {

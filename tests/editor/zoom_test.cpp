@@ -354,13 +354,14 @@ TEST_F(ZoomWindowTest, ResizingLaysTheCanvasOutUnderTheHeader) {
   OpenZoom();
   backend.Resize(zoom().Form(), 600, 500);
   EXPECT_EQ(zoom().Form().Bounds().width, 600);
-  EXPECT_EQ(canvas().Bounds(), (ui::Rect{0, 52, 600, 448}));
+  const int below = 500 - kZoomHeaderHeight;
+  EXPECT_EQ(canvas().Bounds(), (ui::Rect{0, kZoomHeaderHeight, 600, below}));
   EXPECT_EQ(canvas().Canvas().Width(), 600);
-  EXPECT_EQ(canvas().Canvas().Height(), 448);
+  EXPECT_EQ(canvas().Canvas().Height(), below);
   EXPECT_EQ(ZoomPixel(0, 0), Grey(10));
-  EXPECT_EQ(ZoomPixel(599, 447), kZoomBackground);
+  EXPECT_EQ(ZoomPixel(599, below - 1), kZoomBackground);
   backend.Resize(zoom().Form(), 10, 20);  // smaller than the header
-  EXPECT_EQ(canvas().Bounds(), (ui::Rect{0, 52, 10, 0}));
+  EXPECT_EQ(canvas().Bounds(), (ui::Rect{0, kZoomHeaderHeight, 10, 0}));
   EXPECT_TRUE(backend.ErrorBoxes().empty());
 }
 
