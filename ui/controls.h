@@ -220,7 +220,8 @@ class Form : public Control {
   // A key pressed while the form's window has the focus, as text in the
   // form of the menus' shortcuts ("B", "Shift+B", "[", "Esc", "Ctrl+C");
   // true when the form used it. The keys of its menus' shortcuts choose
-  // their items and do not come here.
+  // their items and do not come here. A key it does not use may be asked
+  // about more than once: the answer must not change anything.
   std::function<bool(const std::string& keys)> OnKeyDown;
   bool UserKeyDown(const std::string& keys);
 

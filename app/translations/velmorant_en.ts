@@ -242,5 +242,37 @@
         <source>&amp;إلغاء التراجع</source>
         <translation>&amp;Redo</translation>
     </message>
+    <message>
+        <source>Recolour</source>
+        <translation>Recolour</translation>
+    </message>
+    <message>
+        <source>Pencil</source>
+        <translation>Pencil</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>Rectangle</source>
+        <translation>Rectangle</translation>
+    </message>
+    <message>
+        <source>Fill</source>
+        <translation>Fill</translation>
+    </message>
+    <message>
+        <source>Eyedropper</source>
+        <translation>Eyedropper</translation>
+    </message>
+    <message>
+        <source>&amp;نسخ الجرافيك</source>
+        <translation>&amp;Copy graphic</translation>
+    </message>
+    <message>
+        <source>&amp;لصق الجرافيك</source>
+        <translation>&amp;Paste graphic</translation>
+    </message>
 </context>
 </TS>

@@ -17,6 +17,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTranslator>
+#include <algorithm>
+#include <cctype>
 #include <functional>
 
 #include "app/caption_language.h"
@@ -66,7 +68,10 @@ class CaptionsTest : public ::testing::Test {
     std::vector<std::pair<std::string, std::string>> captions;
     for (ui::Form* f : {&form.Form(), &form.Zoom().Form(), &about.Form()}) {
       EachControl(*f, [&](ui::Control& c) {
-        if (&c == &form.Form() || c.Caption().empty()) return;
+        // A number (the zoom window's current indices) reads the same in
+        // every language.
+        const bool number = std::all_of(c.Caption().begin(), c.Caption().end(), [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); });
+        if (&c == &form.Form() || c.Caption().empty() || number) return;
         captions.emplace_back(c.Name(), c.Caption());
       });
       EachMenuItem(f->Menu(), [&](ui::MenuItem& item) {

@@ -71,11 +71,14 @@ TEST_F(QtWindowTest, WidgetsStandWhereTheWindowPlacesThem) {
   // The edit menu comes last; its items carry their keys.
   const QMenu* edit = bar->actions()[5]->menu();
   ASSERT_NE(edit, nullptr);
-  ASSERT_EQ(edit->actions().size(), 2);
+  ASSERT_EQ(edit->actions().size(), 5);
   EXPECT_EQ(edit->actions()[0]->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
   EXPECT_EQ(edit->actions()[1]->shortcuts(),
             (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
-  EXPECT_FALSE(edit->actions()[0]->isEnabled());
+  EXPECT_TRUE(edit->actions()[2]->isSeparator());
+  EXPECT_EQ(edit->actions()[3]->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+C")});
+  EXPECT_EQ(edit->actions()[4]->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+V")});
+  for (int i : {0, 3, 4}) EXPECT_FALSE(edit->actions()[i]->isEnabled()) << i;
   EXPECT_EQ(backend.WindowOf(form.Form())->windowTitle().toStdString(), form.Form().Caption());
   Screenshot("main-window.png");
 }

@@ -7,6 +7,10 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
@@ -19,6 +23,7 @@
 #include "qt_editor_fixture.h"
 #include "ui/qt/qt_backend.h"
 #include "workbench/zoom.h"
+#include "workbench/zoom_window.h"
 
 #ifndef VELMORANT_SCREENSHOT_DIR
 #define VELMORANT_SCREENSHOT_DIR "."
@@ -140,6 +145,108 @@ TEST_F(QtZoomTest, PressAt8xRecoloursAndHoverDescribesThePixel) {
   EXPECT_EQ(Shown(7 * 8 + 2, 2 * 8 + 2), QColor(255, 0, 0));
   EXPECT_EQ(label->text().toStdString(), "X: 7  Y: 2   Index: 17   RGB: 255, 0, 0");
   EXPECT_TRUE(messages.empty());
+}
+
+// The tool captions are English in both languages: each fits its button.
+TEST_F(QtZoomTest, ToolCaptionsFitTheirButtons) {
+  OpenSample(false);
+  OpenZoomByShortcut();
+  for (ui::Button* tool : form.Zoom().cmdTools) {
+    auto* button = qobject_cast<QPushButton*>(backend.WidgetOf(*tool));
+    ASSERT_NE(button, nullptr);
+    EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width() - 6) << tool->Name();
+    EXPECT_EQ(button->geometry(), QRect(tool->Bounds().left, tool->Bounds().top, tool->Bounds().width,
+                                        tool->Bounds().height));
+  }
+}
+
+// What the screen shows of a window at a point of one of its widgets: its
+// backing store, which only a real repaint changes.
+QColor OnScreen(QWidget* widget, QPoint at) {
+  QWidget* window = widget->window();
+  const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+  return shot.pixelColor(widget->mapTo(window, at));
+}
+
+void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+  QMouseEvent event(type, QPointF(at), to->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+  QApplication::sendEvent(to, &event);
+  QApplication::processEvents();
+}
+
+TEST_F(QtZoomTest, PencilStrokeShowsOnScreenInBothWindowsAndUndoTakesItBack) {
+  OpenSample(false);
+  OpenZoomByShortcut();
+  ZoomWindow()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(ZoomWindow()));
+  QTest::keyClick(ZoomWindow(), Qt::Key_B);
+  QApplication::processEvents();
+  ASSERT_EQ(form.Zoom().Tool(), DrawingTool::Pencil);
+  auto* pencil = qobject_cast<QPushButton*>(backend.WidgetOf(*form.Zoom().cmdTools[1]));
+  ASSERT_NE(pencil, nullptr);
+  EXPECT_TRUE(pencil->isChecked());
+
+  // Row 10 from pixel 5 to pixel 40, in two moves: first index 1 (grey 1).
+  QWidget* view = Area()->viewport();
+  SendMouse(view, QEvent::MouseButtonPress, {5 * 8 + 3, 10 * 8 + 3}, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(view, QEvent::MouseMove, {20 * 8 + 3, 10 * 8 + 3}, Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(OnScreen(view, {12 * 8 + 3, 10 * 8 + 3}), Grey(1));  // shown while the stroke goes
+  EXPECT_TRUE(form.Form().Caption().front() != '*');
+  SendMouse(view, QEvent::MouseMove, {40 * 8 + 3, 10 * 8 + 3}, Qt::NoButton, Qt::LeftButton);
+  SendMouse(view, QEvent::MouseButtonRelease, {40 * 8 + 3, 10 * 8 + 3}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(form.Form().Caption().front(), '*');
+  EXPECT_EQ(OnScreen(view, {38 * 8 + 3, 10 * 8 + 3}), Grey(1));
+  EXPECT_EQ(OnScreen(view, {38 * 8 + 3, 11 * 8 + 3}), Grey(16 + (38 + 11) % 8));
+  QWidget* image = backend.WidgetOf(*form.ImageGFX);
+  const QPoint pixel(state.DrawnLeft + 1 + 30, state.DrawnTop + 1 + 10);
+  EXPECT_EQ(OnScreen(image, pixel), Grey(1));
+
+  QTest::keyClick(ZoomWindow(), Qt::Key_Z, Qt::ControlModifier);  // the main window's undo, from here
+  QApplication::processEvents();
+  EXPECT_EQ(OnScreen(image, pixel), Grey(16 + (30 + 10) % 8));
+  EXPECT_EQ(OnScreen(view, {38 * 8 + 3, 10 * 8 + 3}), Grey(16 + (38 + 10) % 8));
+  EXPECT_TRUE(messages.empty());
+}
+
+// The desktop's clipboard on the offscreen platform: the copied graphic is
+// an indexed PNG and an image; an image another program put there pastes
+// through the colour merge.
+TEST_F(QtZoomTest, ClipboardCarriesTheGraphicIndexedAndTakesAnRgbImage) {
+  // Not the grey ramp, which Qt's writer would store as a grey PNG.
+  PaletteEntries palette = GreyPalette();
+  palette[200] = GreyEntry(100);
+  temp.Write("c.GUI", MakeScript({MakeGraphic(5, 60, 30, [](int x, int y) { return std::uint8_t(16 + (x + y) % 8); })},
+                                 palette));
+  app.Dispatch([&] { form.OpenFile(temp / "c.GUI"); });
+  messages.clear();
+  app.Dispatch([&] { form.mnuCopyGraphic->UserChoose(); });
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(mime, nullptr);
+  ASSERT_TRUE(mime->hasFormat("image/png"));
+  EXPECT_TRUE(mime->hasImage());
+  const QImage indexed = QImage::fromData(mime->data("image/png"), "PNG");
+  EXPECT_EQ(indexed.format(), QImage::Format_Indexed8);
+  EXPECT_EQ(indexed.colorCount(), 256);
+  EXPECT_EQ(indexed.pixelIndex(5, 0), 21);
+  const Bytes before = state.Graphics[0].Pixels;
+  state.Graphics[0].Pixels[0] = 3;
+  app.Dispatch([&] { form.mnuPasteGraphic->UserChoose(); });
+  EXPECT_EQ(state.Graphics[0].Pixels, before);  // indices kept
+
+  QImage rgb(2, 1, QImage::Format_RGB32);
+  rgb.setPixel(0, 0, qRgb(21, 21, 21));
+  rgb.setPixel(1, 0, qRgb(255, 0, 0));
+  QGuiApplication::clipboard()->setImage(rgb);
+  app.Dispatch([&] { form.mnuPasteGraphic->UserChoose(); });  // its other size: answered Yes
+  const TGFX& g = state.Graphics[0];
+  ASSERT_EQ(g.Width, 2);
+  EXPECT_EQ(g.Pixels[0], 21);
+  EXPECT_EQ(state.DisplayPalette[g.Pixels[1]], ui::kRed);
+  EXPECT_EQ(messages, std::vector<std::string>{"The graphics has not the same size! Do you want to continue?"});
+
+  QGuiApplication::clipboard()->setText("no picture");
+  app.Dispatch([&] { form.mnuPasteGraphic->UserChoose(); });
+  EXPECT_EQ(form.StatusBar1->Text(), "The clipboard holds no picture: nothing was pasted");
 }
 
 }  // namespace

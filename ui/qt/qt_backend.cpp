@@ -340,10 +340,9 @@ class KeyFilter : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
-    // The event travels up from the focus widget; it is read once.
+    // A key the form does not use travels on up from the focus widget and
+    // comes here again: the form's answer is the same each time.
     auto* widget = static_cast<QWidget*>(watched);
-    const QWidget* focus = QApplication::focusWidget();
-    if (focus != nullptr ? widget != focus : !widget->isWindow()) return false;
     Form* form = backend_.FormOfWindow(widget->window());
     if (form == nullptr || !form->OnKeyDown) return false;
     const std::string keys = KeysOf(*static_cast<QKeyEvent*>(event));
