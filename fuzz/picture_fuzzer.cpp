@@ -1,5 +1,6 @@
 // The picture loader on a file holding the input: a .png, .gif or .jpg when
-// the input starts as one, else a .bmp.
+// the input starts as one, else a .bmp. A PNG is also read as the
+// clipboard's bytes are (PictureFromPng), which must agree with the file.
 #include <cstring>
 #include <stdexcept>
 
@@ -34,14 +35,28 @@ void CheckIndices(const ui::Picture& picture) {
 
 }  // namespace
 
+// The clipboard's reading of the same PNG bytes: the same picture, or the
+// same refusal.
+void CheckClipboardReading(const std::uint8_t* data, std::size_t size, const ui::Picture* from_file) {
+  if (!StartsWith(data, size, "\x89PNG")) return;
+  try {
+    const ui::Picture picture = ui::PictureFromPng(Bytes(data, data + size));
+    fuzz::Require(from_file != nullptr && picture == *from_file, "the clipboard reads a PNG otherwise than a file");
+  } catch (const std::runtime_error&) {
+    fuzz::Require(from_file == nullptr, "the clipboard refuses a PNG that a file passes");
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string path = fuzz::WriteInput(NameFor(data, size), data, size);
   ui::Picture picture;
   try {
     picture = ui::LoadPictureFile(path);
   } catch (const std::runtime_error&) {
+    CheckClipboardReading(data, size, nullptr);
     return 0;  // refused with the user's message
   }
+  CheckClipboardReading(data, size, &picture);
   const ui::Bitmap& b = picture.bitmap;
   fuzz::Require(picture.kind == ui::PictureKind::Bitmap, "a picture file loaded as something else");
   fuzz::Require(b.Width() >= 1 && b.Height() >= 1, "a bitmap without pixels loaded");
