@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "script/rle.h"
 
 namespace velmorant {
 namespace {
@@ -393,15 +392,15 @@ void TformVelmorantEditor::mnuGFXZoomClick() {
   app_.GetBackend().Show(zoom_.Form());
 }
 
-// A stroke of the zoom window ended: the graphic's code follows its new
-// pixels (as a replace's does), and the stroke is one edit.
+// A stroke of the zoom window ended: one edit of the graphic's pixels. Its
+// code as read, and the coded size the window shows, stay until a compile
+// codes the graphic again.
 void TformVelmorantEditor::ZoomStrokeDone(int shown, Bytes& before) {
   if (shown < 0 || shown != ShownGraphic()) return;
   TGFX& g = state_.Graphics[static_cast<std::size_t>(shown)];
+  if (before.size() != g.Pixels.size()) return;
   GraphicEdit edit{static_cast<std::size_t>(shown),
                    TGFX{g.EncodedSize, g.Height, g.Width, g.ID, g.Encoded, std::move(before), g.PixelSize, g.RowPad}};
-  g.Encoded = RleEncodePairs(g.Pixels);
-  g.EncodedSize = static_cast<std::uint32_t>(g.Encoded.size());
   ScriptEdited(std::move(edit));
   ListGraphicsClick();
 }
