@@ -198,6 +198,7 @@ void TformVelmorantEditor::ConnectHandlers() {
     ZoomPixelMouseDown(shift, shown, spot);
   });
   zoom_.OnStrokeDone = AsStep([this](int shown, Bytes& before) { ZoomStrokeDone(shown, before); });
+  zoom_.OnStrokeStart = [this] { TakeOpenedPrint(); };
   zoom_.OnPixelsChanged = [this](int shown, const PixelRect& changed) { RedrawViewPixels(shown, changed); };
   zoom_.OnOtherKey = [this](const std::string& keys) { return ZoomOtherKey(keys); };
   form_.OnCloseQuery = [this] { return MayDiscardEdits(kQuitQuestion); };

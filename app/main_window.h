@@ -356,6 +356,10 @@ class TformVelmorantEditor {
   void CommitStep(EditStep step, std::uint64_t loaded);
   ContentPrint PrintContent() const;
   bool BackToPickedUp() const;
+  // The print of what was opened, when no edit has come since: before the
+  // first command, and before a stroke's first pixel (which the stroke
+  // changes before its command at the release).
+  void TakeOpenedPrint();
   // The undo and redo items and the caption's "*" follow the history.
   void ShowEditState();
 

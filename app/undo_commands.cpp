@@ -87,6 +87,10 @@ void TformVelmorantEditor::ScriptEdited(std::optional<GraphicEdit> graphic) {
   UpdateBudget();
 }
 
+void TformVelmorantEditor::TakeOpenedPrint() {
+  if (!history_.picked_up && state_.EditRevision == state_.PickedUpRevision) history_.picked_up = PrintContent();
+}
+
 void TformVelmorantEditor::ScriptPickedUp() {
   state_.PickedUpRevision = state_.EditRevision;
   if (!unattended_) history_.picked_up = PrintContent();
@@ -181,7 +185,7 @@ void TformVelmorantEditor::RunAsStep(const std::function<void()>& command) {
     return;
   }
   if (history_.seen.stale) ReadSeenState();
-  if (!history_.picked_up && state_.EditRevision == state_.PickedUpRevision) history_.picked_up = PrintContent();
+  TakeOpenedPrint();
   const std::uint64_t loaded = state_.LoadRevision;
   EditStep step;
   step.before = CaptureSide(ListGraphics->ItemIndex(), state_.CurrentIndex);

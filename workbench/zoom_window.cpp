@@ -292,7 +292,10 @@ void TformZoom::StartStroke(DrawingTool tool, bool right, PixelSpot at, ui::Shif
   stroke.loaded = state_.LoadRevision;
   stroke.start = at;
   stroke.last = at;
-  if (!stroke.picking) stroke.before = Graphic()->Pixels;
+  if (!stroke.picking) {
+    if (OnStrokeStart) OnStrokeStart();
+    stroke.before = Graphic()->Pixels;
+  }
   stroke_ = std::move(stroke);
   if (stroke_->picking) {
     PickAt(at, right);
@@ -312,6 +315,7 @@ void TformZoom::Fill(PixelSpot at, bool right, bool every_pixel) {
   const std::optional<std::uint8_t> pressed = g != nullptr ? IndexAt(*g, at) : std::nullopt;
   const std::uint8_t index = right ? second_ : first_;
   if (!pressed || *pressed == index) return;
+  if (OnStrokeStart) OnStrokeStart();
   Bytes before = g->Pixels;
   const PixelRect changed = every_pixel ? ReplaceIndex(*g, *pressed, index) : FloodFill(*g, at, index);
   ShowChanged(changed);

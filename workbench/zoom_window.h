@@ -73,6 +73,8 @@ class TformZoom {
 
   // A press of the recolour tool on pixel `spot` of graphic `shown`.
   std::function<void(ui::ShiftState, int shown, PixelSpot spot)> OnPixelMouseDown;
+  // A stroke is about to change the pixels of the graphic shown.
+  std::function<void()> OnStrokeStart;
   // The pixels `changed` of graphic `shown` were drawn on (or put back).
   std::function<void(int shown, PixelRect changed)> OnPixelsChanged;
   // A stroke ended and changed graphic `shown`; `before` is its pixel array

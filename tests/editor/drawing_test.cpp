@@ -216,6 +216,20 @@ TEST_F(DrawingTest, EscapeDuringAStrokeLeavesNothingChanged) {
   EXPECT_FALSE(Marked());
 }
 
+TEST_F(DrawingTest, DrawingThePixelsBackClearsTheMark) {
+  OpenSample();
+  backend.PressKey(zoom().Form(), "B");
+  Drag({{0, 0}, {2, 0}}, ui::kLeft);
+  ASSERT_TRUE(Marked());
+  backend.MouseDown(*zoom().imgPalette, ui::kLeft, 1 * kStripCell, 0);  // index 1
+  Drag({{0, 0}, {1, 0}}, ui::kLeft);
+  backend.MouseDown(*zoom().imgPalette, ui::kLeft, 2 * kStripCell, 0);  // index 2
+  Drag({{2, 0}}, ui::kLeft);
+  EXPECT_EQ(state.Graphics[0].Pixels, start_pixels);
+  EXPECT_FALSE(Marked());
+  EXPECT_EQ(form.History().Count(), 3u);
+}
+
 TEST_F(DrawingTest, AStrokeThatChangesNothingIsNoStep) {
   OpenSample();
   backend.PressKey(zoom().Form(), "B");

@@ -22,6 +22,7 @@
 #include "ui/file_system.h"
 #include "ui/qt/qt_backend.h"
 #include "workbench/zoom.h"
+#include "workbench/zoom_window.h"
 
 namespace velmorant::testing {
 namespace {
@@ -196,6 +197,15 @@ class ScreenTest : public QtEditorTest {
        [this] { return IndexAt(3, 3) == 11 ? "" : "the replace stays"; }},
       {"redo", [this] { Choose(*form.mnuRedo); },
        [this] { return IndexAt(3, 3) == 44 ? "" : "the replace is not back"; }},
+      {"pencil stroke",
+       [this] {
+         app.Dispatch([&] { form.Zoom().cmdTools[1]->UserClick(); });
+         Press(*form.Zoom().imgPalette, Qt::LeftButton, {2 * kStripCell + 2, 3 * kStripCell + 2});  // index 50
+         Press(*form.Zoom().imgZoom, Qt::LeftButton, InZoom(3, 3));
+       },
+       [this] { return IndexAt(3, 3) == 50 ? "" : "pixel (3,3) is " + std::to_string(IndexAt(3, 3)); }},
+      {"stroke undone", [this] { Choose(*form.mnuUndo); },
+       [this] { return IndexAt(3, 3) == 44 ? "" : "the stroke stays"; }},
       {"open",
        [this] {
          temp.Write("second.GUI", MakeScript({MakeGraphic(9, 12, 9, [](int x, int y) { return std::uint8_t(60 + x + y); })},

@@ -364,7 +364,8 @@ class KeyFilter : public QObject {
       case Qt::Key_unknown: return {};
       default: break;
     }
-    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    // A key reached through AltGr ("[" on many layouts) counts as itself.
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
     return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key.key())))
         .toString(QKeySequence::PortableText)
         .toStdString();
