@@ -42,6 +42,8 @@ TformVelmorantEditor::TformVelmorantEditor(ui::Application& app, EditorState& st
       "Fichier image JPEG (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Image PNG (*.png)|*.png|Image GIF (*.gif)|*.gif";
   dlgImgOpen.filter_index = 1;
   dlgImgOpen.picture_preview = true;
+  dlgTheme.filter = "Theme (theme.json)|theme.json|JSON (*.json)|*.json";
+  dlgTheme.filter_index = 1;
   if (!app.Icon().Empty()) about_.ProgramIcon->SetPicture({ui::PictureKind::Icon, app.Icon()});
   FormCreate();
 }
@@ -140,6 +142,9 @@ void TformVelmorantEditor::BuildMenu() {
   mnuCreateGUIfile = &mnuScript->Add("mnuCreateGUIfile", "&ابتكار GUI file");
   mnuScript->Add("N3", "-");
   ExtractVelmorant = &mnuScript->Add("ExtractVelmorant", "&استخراج Velmorant");
+  mnuScript->Add("N4", "-");
+  mnuThemeExport = &mnuScript->Add("mnuThemeExport", "تصدير الثيم");
+  mnuThemeApply = &mnuScript->Add("mnuThemeApply", "تطبيق الثيم");
 
   mnuHelp = &bar.Add("mnuHelp", "مساعدة");
   mnuHelpAbout = &mnuHelp->Add("mnuHelpAbout", "&عن البرنامج");
@@ -176,6 +181,8 @@ void TformVelmorantEditor::ConnectHandlers() {
   mnuScriptInsert->OnClick = [this] { mnuScriptInsertClick(); };
   mnuCreateGUIfile->OnClick = [this] { mnuCreateGUIfileClick(); };
   ExtractVelmorant->OnClick = [this] { ExtractVelmorantClick(); };
+  mnuThemeExport->OnClick = [this] { mnuThemeExportClick(); };
+  mnuThemeApply->OnClick = AsStep([this] { mnuThemeApplyClick(); });
   mnuHelpAbout->OnClick = [this] { mnuHelpAboutClick(); };
   mnuUndo->OnClick = [this] { mnuUndoClick(); };
   mnuRedo->OnClick = [this] { mnuRedoClick(); };

@@ -14,6 +14,7 @@
 #include "block/firmware_file.h"
 #include "core/editor_state.h"
 #include "script/chunks.h"
+#include "theme/theme_report.h"
 #include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
@@ -37,6 +38,7 @@ inline constexpr const char* kLoadPictureTitle = "Load picture";
 inline constexpr const char* kFolderColoursTitle = "Add the colours of a folder's pictures";
 inline constexpr const char* kSavePaletteFileTitle = "Save palette file";
 inline constexpr const char* kLoadPaletteFileTitle = "Load palette file";
+inline constexpr const char* kApplyThemeTitle = "Apply theme: choose its theme.json";
 
 class TformVelmorantEditor {
  public:
@@ -135,6 +137,9 @@ class TformVelmorantEditor {
 
   // ---- script/script_loader.cpp ----
   void ParseScript(const Bytes& script);
+  // The first slot that a new colour takes, as the open command finds it:
+  // the start of the run of equal colours that ends the palette.
+  static std::int32_t PaletteTopOf(const std::array<std::uint32_t, 256>& colours);
   Bytes AssembleScript();
 
   // ---- script/palette_loader.cpp ----
@@ -173,6 +178,9 @@ class TformVelmorantEditor {
   // joined the palette.
   std::size_t TakeImportedPicture(ui::Picture picture);
   void cmdGFXReplaceClick();
+  // Puts `imported` in the place of graphic `index`. A picture of the
+  // graphic's own size keeps the graphic's pad bytes.
+  void ReplaceGraphic(std::size_t index, const TGFX& imported);
   void GetfromDirectory1Click();
   // Gives how many palette slots took a new colour.
   std::size_t MergePictureColours();
@@ -213,6 +221,8 @@ class TformVelmorantEditor {
   // Graphic number index as the indexed PNG export writes it (none wider
   // than the export allows).
   ui::IndexedPicture IndexedPictureOf(std::uint32_t index) const;
+  // The same picture, written to `path`.
+  void WriteGraphicPng(std::uint32_t index, const std::string& path);
   // Runs `export_one` for every graphic (true when it wrote a picture) and
   // reports on the status line how many pictures went where.
   void ExportEachGraphic(const std::function<bool(std::uint32_t index)>& export_one);
@@ -220,6 +230,20 @@ class TformVelmorantEditor {
   // ---- workbench/graphic_clipboard.cpp ----
   void mnuCopyGraphicClick();
   void mnuPasteGraphicClick();
+  // ---- theme/theme_commands.cpp ----
+  void mnuThemeExportClick();
+  void mnuThemeApplyClick();
+  // Writes the theme of the loaded script into `folder` (which must exist):
+  // Im_ID_<id>.png for each graphic as the PNG export writes it,
+  // palette.gpl, and theme.json last. Gives the paths written.
+  std::vector<std::string> ExportTheme(const std::string& folder);
+  // Applies the theme of `folder`: the palette takes the manifest's entries,
+  // each graphic whose ID the theme holds takes its picture. Graphics of
+  // another size are replaced when `allow_resize` says so; without it the
+  // user is asked once for all. Nothing changes when theme.json or a
+  // picture cannot be read (the error goes on). Nothing when another file
+  // was opened while a question was shown.
+  std::optional<ThemeReport> ApplyTheme(const std::string& folder, std::optional<bool> allow_resize);
 
   // ---- workbench/palette_files.cpp ----
   void mnuPLTSaveFileClick();
@@ -293,6 +317,8 @@ class TformVelmorantEditor {
   ui::MenuItem* mnuScriptInsert = nullptr;
   ui::MenuItem* mnuCreateGUIfile = nullptr;
   ui::MenuItem* ExtractVelmorant = nullptr;
+  ui::MenuItem* mnuThemeExport = nullptr;
+  ui::MenuItem* mnuThemeApply = nullptr;
   ui::MenuItem* mnuHelp = nullptr;
   ui::MenuItem* mnuHelpAbout = nullptr;
   ui::MenuItem* mnuEdit = nullptr;
@@ -304,6 +330,7 @@ class TformVelmorantEditor {
   ui::FileDialogOptions dlgOpenFirmware;
   ui::FileDialogOptions dlgImgOpen;
   ui::FileDialogOptions dlgPaletteFile;
+  ui::FileDialogOptions dlgTheme;
 
  private:
   void BuildControls();
@@ -341,6 +368,15 @@ class TformVelmorantEditor {
   std::string OutputFolder(const std::string& leaf) const;
   // The picture dialog, starting where the last picture came from.
   ui::FileDialogOptions& PictureDialog(const char* title);
+  // The theme's pictures read and checked against the loaded graphics,
+  // before anything changes; see theme/theme_commands.cpp.
+  struct ThemePlan;
+  ThemePlan PlanTheme(const std::string& folder, ThemeReport& report) const;
+  // The palette takes the theme's stored entries; gives how many changed.
+  std::size_t TakeThemePalette(const PaletteEntries& entries);
+  // A theme picture that no longer matches its recorded pixels, imported as
+  // the load-picture command imports it; the edit tab is left as it was.
+  TGFX ImportEditedPicture(const ui::Picture& picture);
   // The undo history's view of the editor.
   EditSide CaptureSide(int item_index, std::uint32_t current_index) const;
   PaletteSide CapturePalette() const;

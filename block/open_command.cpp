@@ -112,6 +112,7 @@ void TformVelmorantEditor::OpenAndReport(const std::string& path, std::optional<
     // A file opened while the box is up came later: it stays.
     if (!AskAndStillLoaded(ui::MsgKind::Information, "True Velmorant", ui::MsgButtons::Yes)) return;
     state_.ScriptFolder.clear();
+    state_.Source = OpenedSource{name, SourceKind::Script};
     HandOver(file.whole, state_.Script);
     ParseScript(state_.Script);
     ReportStatus("Script: " + name);
@@ -137,6 +138,8 @@ void TformVelmorantEditor::OpenAndReport(const std::string& path, std::optional<
                    state_.BaseName);
   state_.WasCompressed = compressed;
   shpCompressed->SetBrushColour(compressed ? ui::kGreen : ui::kRed);
+  state_.Source = OpenedSource{name, at == 0 ? SourceKind::Block : SourceKind::Firmware, block.name,
+                               block.version, block.date, compressed};
   HandOver(block.payload, state_.Script);
   ParseScript(state_.Script);
   ReportStatus(kind + ": " + name);

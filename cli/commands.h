@@ -13,5 +13,7 @@ int RunExtract(const Arguments& args);
 int RunRebuild(const Arguments& args);
 int RunVerify(const Arguments& args);
 int RunPalette(const Arguments& args);
+int RunTheme(const Arguments& args);
+int RunDiff(const Arguments& args);
 
 }  // namespace velmorant::cli

@@ -1,13 +1,12 @@
 #include "cli/describe.h"
 
-#include <nettle/sha2.h>
-
 #include <algorithm>
 #include <cstdio>
 
 #include "block/gui_block.h"
 #include "core/text.h"
 #include "script/chunks.h"
+#include "theme/pixel_hash.h"
 #include "ui/colour.h"
 
 namespace velmorant::cli {
@@ -16,25 +15,6 @@ namespace {
 using nlohmann::json;
 
 std::string Hex8(std::uint32_t value) { return ui::HexColour(value); }
-
-// Nettle's SHA-256 uses the processor's SHA instructions where it has them,
-// and costs nothing to set up: a run of one small file pays no library
-// start-up for it.
-std::string Sha256Hex(const Bytes& bytes) {
-  std::uint8_t digest[SHA256_DIGEST_SIZE];
-  sha256_ctx context;
-  sha256_init(&context);
-  sha256_update(&context, bytes.size(), bytes.data());
-  sha256_digest(&context, sizeof digest, digest);
-  std::string hex;
-  hex.reserve(2 * sizeof digest);
-  for (unsigned char b : digest) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    hex += kDigits[b >> 4];
-    hex += kDigits[b & 15];
-  }
-  return hex;
-}
 
 // The number at the end of a label such as "Same colours in the palette: 3".
 long NumberAtEnd(const std::string& caption) {

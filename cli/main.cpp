@@ -28,11 +28,17 @@ constexpr const char* kUsage =
     "  palette import FILE PALETTE --out OUT\n"
     "                                 the palette as a .gpl, .pal or .act file, and back\n"
     "  verify FILE...                 check CRC, size, inflate, parse, decode and round trip\n"
+    "  theme export FILE --out DIR\n"
+    "  theme apply DIR FIRMWARE --out OUT [--dry-run] [--json] [--allow-resize]\n"
+    "                                 a theme (every graphic, the exact palette) to a folder, and\n"
+    "                                 from there into another firmware image\n"
+    "  diff A B [--json]              what differs between two images, blocks or scripts\n"
     "\n"
     "  --help      this text (\"velmorant-cli COMMAND --help\" for one command)\n"
     "  --version   the version\n"
     "\n"
-    "Exit codes: 0 success, 1 a file or format error or a failed check, 2 a usage error.\n";
+    "Exit codes: 0 success, 1 a file or format error or a failed check, 2 a usage error;\n"
+    "theme apply: 3 written with graphics skipped; diff: 1 the files differ, 2 trouble.\n";
 
 int Main(const std::vector<std::string>& args) {
   if (args.empty()) throw UsageError("no COMMAND given");
@@ -47,7 +53,7 @@ int Main(const std::vector<std::string>& args) {
   }
   static const std::map<std::string, int (*)(const Arguments&)> commands = {
       {"info", RunInfo}, {"extract", RunExtract}, {"rebuild", RunRebuild}, {"verify", RunVerify},
-      {"palette", RunPalette}};
+      {"palette", RunPalette}, {"theme", RunTheme}, {"diff", RunDiff}};
   const auto found = commands.find(command);
   if (found == commands.end()) throw UsageError("unknown command \"" + command + "\"");
   return found->second(Arguments(args.begin() + 1, args.end()));

@@ -25,6 +25,18 @@ struct BlockBudget {
   bool operator==(const BlockBudget&) const = default;
 };
 
+// Where the script held now came from: the file opened and what it was.
+enum class SourceKind { Firmware, Block, Script };
+struct OpenedSource {
+  std::string file_name;
+  SourceKind kind = SourceKind::Script;
+  // The block header's texts as stored (single bytes); empty for a script.
+  std::string name;
+  std::string version;
+  std::string date;
+  bool compressed = false;
+};
+
 struct EditorState {
   // Output folders and version. Each folder text ends in "/" unless emptied.
   const std::string VersionText = "0.6";
@@ -38,6 +50,9 @@ struct EditorState {
   std::string BaseName;
   bool WasCompressed = false;
   Bytes Script;
+  // Set with Script by the open command. WasCompressed is not enough: after
+  // a bare script it keeps the block before's value, which compile reads.
+  std::optional<OpenedSource> Source;
 
   // The palette, indexed by palette index.
   std::array<std::uint32_t, 256> PaletteEntries{};  // Y, Cb, Cr, alpha

@@ -1,8 +1,8 @@
 // Writes the starting inputs of the fuzz targets: scripts, blocks and firmware
 // images made with the program's own writers, run-length codes, and small
 // bitmaps of every depth and compression the loader is meant to read, PNG and
-// GIF pictures, and palette files of the three formats.
-// Usage: make_corpus <folder>; it fills <folder>/{open,script,rle,picture,palette}.
+// GIF pictures, palette files of the three formats, and theme manifests.
+// Usage: make_corpus <folder>; it fills <folder>/{open,script,rle,picture,palette,manifest}.
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +16,7 @@
 #include "script/chunks.h"
 #include "script/palette_file.h"
 #include "script/rle.h"
+#include "theme/manifest.h"
 #include "ui/bmp_file.h"
 #include "ui/png_file.h"
 
@@ -219,6 +220,39 @@ void WritePaletteFiles(const fs::path& root) {
   save("three.pal", 1, Bytes(jasc.begin(), jasc.end()));
 }
 
+// A manifest as export writes it, one from a bare script, and a few that the
+// reader refuses at different fields.
+void WriteManifests(const fs::path& root) {
+  ThemeManifest manifest;
+  manifest.source_file = "demo.bin";
+  manifest.source_kind = "firmware";
+  manifest.header = ThemeHeader{"Velmorant", "0.0.0", "2007-07-09"};
+  manifest.compressed = true;
+  manifest.palette = Palette();
+  manifest.graphics = {{0x10001, 30, 15, std::string(64, 'a')}, {7, 0, 4, std::string(64, '0')}};
+  const auto save = [&](const std::string& name, const std::string& text) {
+    Save(root / "manifest", name, Bytes(text.begin(), text.end()));
+  };
+  const std::string full = WriteThemeManifest(manifest);
+  save("firmware.json", full);
+  ThemeManifest script = manifest;
+  script.source_kind = "script";
+  script.header.reset();
+  script.compressed = false;
+  script.graphics.clear();
+  save("script.json", WriteThemeManifest(script));
+  const auto broken = [&](const std::string& name, const std::string& from, const std::string& to) {
+    std::string text = full;
+    text.replace(text.find(from), from.size(), to);
+    save(name, text);
+  };
+  broken("wrong_version.json", "\"format_version\": 1", "\"format_version\": 2");
+  broken("short_entry.json", "\"FF", "\"F");
+  broken("duplicate_id.json", "\"id\": 7", "\"id\": 65537");
+  broken("wide.json", "\"width\": 30", "\"width\": 65536");
+  broken("cut.json", "\"graphics\"", "\"graphics\" ]");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -232,5 +266,6 @@ int main(int argc, char** argv) {
   WritePictures(root);
   WriteOtherPictures(root);
   WritePaletteFiles(root);
+  WriteManifests(root);
   return 0;
 }

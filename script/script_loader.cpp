@@ -102,6 +102,10 @@ void TformVelmorantEditor::ParseScript(const Bytes& script) {
   mnuScript->SetEnabled(true);
 }
 
+std::int32_t TformVelmorantEditor::PaletteTopOf(const std::array<std::uint32_t, 256>& colours) {
+  return TrailingRunStart(colours);
+}
+
 bool TformVelmorantEditor::AskAndStillLoaded(ui::MsgKind kind, const std::string& text, ui::MsgButtons buttons) {
   const std::uint64_t loaded = state_.LoadRevision;
   Ask(kind, text, buttons);

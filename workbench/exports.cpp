@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "script/colour.h"
 #include "core/text.h"
+#include "theme/pixel_hash.h"
 #include "ui/bmp_file.h"
 #include "ui/file_system.h"
 #include "ui/png_file.h"
@@ -138,25 +139,21 @@ ui::IndexedPicture TformVelmorantEditor::IndexedPictureOf(std::uint32_t index) c
   picture.height = g.Height;
   picture.colours = state_.DisplayPalette;
   for (int i = 0; i < 256; ++i) picture.alpha[i] = IsTransparentEntry(state_.PaletteEntries[i]) ? 0 : 255;
-  picture.indices.assign(std::size_t{g.Width} * g.Height, 0);
-  const std::size_t row_length = std::size_t{g.Width} + g.RowPad;
-  for (std::size_t y = 0; y < g.Height; ++y) {
-    const std::size_t from = y * row_length;
-    if (from >= g.Pixels.size()) break;
-    const std::size_t n = std::min<std::size_t>(g.Width, g.Pixels.size() - from);
-    std::copy_n(g.Pixels.begin() + static_cast<std::ptrdiff_t>(from), n,
-                picture.indices.begin() + static_cast<std::ptrdiff_t>(y * g.Width));
-  }
+  picture.indices = PixelIndices(g);
   return picture;
 }
 
 void TformVelmorantEditor::ExportGraphicPng(std::uint32_t index) {
+  const std::string folder =
+      state_.WorkFolder + state_.ScriptFolder + state_.ResourceFolder + state_.PictureFolder;
+  WriteGraphicPng(index, folder + "Im_ID_" + std::to_string(state_.Graphics[index].ID) + ".png");
+}
+
+void TformVelmorantEditor::WriteGraphicPng(std::uint32_t index, const std::string& path) {
   const TGFX& g = state_.Graphics[index];
   CheckExportable(g);
   if (g.Width == 0 || g.Height == 0) return;
-  const std::string folder =
-      state_.WorkFolder + state_.ScriptFolder + state_.ResourceFolder + state_.PictureFolder;
-  ui::SaveIndexedPng(IndexedPictureOf(index), folder + "Im_ID_" + std::to_string(g.ID) + ".png");
+  ui::SaveIndexedPng(IndexedPictureOf(index), path);
 }
 
 void TformVelmorantEditor::ExtractVelmorantClick() {

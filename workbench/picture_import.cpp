@@ -229,8 +229,14 @@ void TformVelmorantEditor::cmdGFXReplaceClick() {
     // about is gone then, whatever now sits at index i.
     if (state_.LoadRevision != loaded || static_cast<std::size_t>(i) >= state_.Graphics.size()) return;
   }
-  TGFX& target = state_.Graphics[i];
-  GraphicEdit edit{static_cast<std::size_t>(i), target};
+  GraphicEdit edit{static_cast<std::size_t>(i), state_.Graphics[i]};
+  ReplaceGraphic(static_cast<std::size_t>(i), imported);
+  ScriptEdited(std::move(edit));
+  ListGraphicsClick();
+}
+
+void TformVelmorantEditor::ReplaceGraphic(std::size_t index, const TGFX& imported) {
+  TGFX& target = state_.Graphics[index];
   if (KeepsPadBytes(target, imported)) {
     Bytes pixels = imported.Pixels;
     const std::size_t row = std::size_t{target.Width} + target.RowPad;
@@ -249,8 +255,6 @@ void TformVelmorantEditor::cmdGFXReplaceClick() {
     target.Encoded = imported.Encoded;
     target.Pixels = imported.Pixels;
   }
-  ScriptEdited(std::move(edit));
-  ListGraphicsClick();
 }
 
 void TformVelmorantEditor::GetfromDirectory1Click() {

@@ -203,6 +203,14 @@
         <translation>E&amp;xtract Velmorant</translation>
     </message>
     <message>
+        <source>تصدير الثيم</source>
+        <translation>Export theme</translation>
+    </message>
+    <message>
+        <source>تطبيق الثيم</source>
+        <translation>Apply theme</translation>
+    </message>
+    <message>
         <source>مساعدة</source>
         <translation>Help</translation>
     </message>

@@ -14,7 +14,7 @@ TEST(CliUsage, HelpAndVersion) {
 
   const CliRun help = RunCli({"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  for (const char* command : {"info", "extract", "rebuild", "verify"}) {
+  for (const char* command : {"info", "extract", "rebuild", "verify", "theme", "diff"}) {
     EXPECT_THAT(help.out, HasSubstr(std::string("  ") + command + " "));
     const CliRun one = RunCli({command, "--help"});
     EXPECT_EQ(one.exit_code, 0) << command;
@@ -48,6 +48,15 @@ TEST(CliUsage, MistakesExitWithTwoAndSayWhat) {
       {{"rebuild", fw, "--out", temp / "a", "--replace", "0xZZ=p.bmp"}, "--replace takes ID=PICTURE"},
       {{"rebuild", fw, "--out", temp / "a", "--replace", "4294967296=p.bmp"}, "--replace takes ID=PICTURE"},
       {{"rebuild", fw, "--out", temp / "a", "--replace", "257="}, "--replace takes ID=PICTURE"},
+      {{"theme"}, "theme needs export or apply"},
+      {{"theme", "paint", fw}, "theme needs export or apply, not \"paint\""},
+      {{"theme", "export", fw}, "theme export needs --out DIR"},
+      {{"theme", "export", fw, "--out", temp / "a", "--dry-run"}, "theme export takes no --dry-run"},
+      {{"theme", "apply", temp.Path(), fw}, "theme apply needs --out OUT"},
+      {{"theme", "apply", temp.Path(), "--out", temp / "a"}, "theme apply needs DIR and FIRMWARE"},
+      {{"theme", "apply", fw, fw, "--out", temp / "a"}, "theme apply needs a theme folder"},
+      {{"diff", fw}, "diff needs two files, A and B"},
+      {{"diff", fw, fw, "--jsn"}, "unknown option --jsn"},
   };
   for (const UsageCase& c : cases) {
     const CliRun run = RunCli(c.args);

@@ -1,0 +1,18 @@
+#pragma once
+// A graphic's pixel indices as its picture holds them, and their SHA-256.
+#include <string>
+
+#include "core/graphic.h"
+
+namespace velmorant {
+
+// Width x Height indices, rows from the top, without the pad bytes that end
+// each row of Pixels: what the graphic's PNG holds. Where a damaged graphic
+// has fewer pixels than its size, the missing ones are 0, as its picture
+// shows them.
+Bytes PixelIndices(const TGFX& g);
+
+// Lower-case hexadecimal.
+std::string Sha256Hex(const Bytes& bytes);
+
+}  // namespace velmorant
