@@ -92,10 +92,14 @@ TEST_F(ThemeTest, ExportWritesEveryPictureThePaletteAndTheManifest) {
   const json manifest = json::parse(Text(temp.Read("theme/theme.json")));
   EXPECT_EQ(manifest["source"], (json{{"file", "source.GUI"}, {"kind", "script"}}));
   EXPECT_EQ(manifest["header"], nullptr);
-  EXPECT_EQ(manifest["palette"][0], "00981000");
+  EXPECT_EQ(manifest["palette"][0], "00987000");
   EXPECT_EQ(manifest["palette"][255], "FF9870FF");
-  EXPECT_EQ(manifest["graphics"][1], (json{{"id", 514}, {"width", 5}, {"height", 3},
-                                           {"pixels_sha256", Sha(Info(temp / "source.GUI"), 514)}}));
+  // The hash of the indices without the rows' pad bytes, as the PNG holds them.
+  Bytes indices;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) indices.push_back(static_cast<std::uint8_t>(40 + (x + 2 * y) % 5));
+  EXPECT_EQ(manifest["graphics"][1],
+            (json{{"id", 514}, {"width", 5}, {"height", 3}, {"pixels_sha256", Sha256(indices)}}));
   // The pictures are the PNG extract's, byte for byte.
   RunCli({"extract", temp / "source.GUI", "--out", temp / "parts", "--format", "png"});
   EXPECT_EQ(temp.Read("theme/Im_ID_514.png"), temp.Read("parts/Picture/Im_ID_514.png"));
@@ -149,9 +153,11 @@ TEST_P(ThemeMismatchTest, ReportsEachMismatchAndWritesWhatMatched) {
   // What was replaced holds the theme's pixels; what was kept, its own.
   const json out = Info(temp / "out.bin");
   const json source = Info(temp / "source.GUI");
-  for (const json& id : report["replaced"])
-    if (std::find(report["edited"].begin(), report["edited"].end(), id) == report["edited"].end())
+  for (const json& id : report["replaced"]) {
+    if (std::find(report["edited"].begin(), report["edited"].end(), id) == report["edited"].end()) {
       EXPECT_EQ(Sha(out, id), Sha(source, id)) << id;
+    }
+  }
   for (const json& id : report["kept"]) EXPECT_NE(Sha(out, id), Sha(source, id)) << id;
 }
 
@@ -233,11 +239,16 @@ TEST_F(ThemeTest, DryRunWritesNothingAndTellsTheSame) {
 }
 
 // Noise in every pixel: neither the run-length code nor zlib can shorten it.
-std::uint8_t Noise(int x, int y) { return static_cast<std::uint8_t>((x * 2654435761u + y * 40503u) >> 7); }
+std::uint8_t Noise(int x, int y) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  return static_cast<std::uint8_t>(h ^ h >> 15);
+}
 
 TEST_F(ThemeTest, ABlockThatWouldNotFitItsSlotIsRefusedSayingByHowMuch) {
-  ExportTheme(MakeScript({MakeGraphic(0x101, 250, 250, Noise)}, WarmPalette()));
-  temp.Write("fw.bin", MakeFirmware(MakeScript({MakeGraphic(0x101, 250, 250, [](int, int) { return 1; })},
+  ExportTheme(MakeScript({MakeGraphic(0x101, 256, 260, Noise)}, WarmPalette()));
+  temp.Write("fw.bin", MakeFirmware(MakeScript({MakeGraphic(0x101, 256, 260, [](int, int) { return 1; })},
                                                 GreyPalette()),
                                      true));
   const CliRun dry = Apply(temp / "fw.bin", {"--dry-run"});
