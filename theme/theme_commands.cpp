@@ -13,6 +13,7 @@
 #include "theme/manifest.h"
 #include "theme/pixel_hash.h"
 #include "ui/file_system.h"
+#include "ui/picture_decoder.h"
 
 namespace velmorant {
 namespace {
@@ -61,6 +62,15 @@ TGFX GraphicOfIndices(std::uint16_t width, std::uint16_t height, const Bytes& in
   g.Encoded = RleEncodePairs(g.Pixels);
   g.EncodedSize = static_cast<std::uint32_t>(g.Encoded.size());
   return g;
+}
+
+// All pictures of a theme are held at once, before anything changes: together
+// they may hold no more pixels than one picture may (about 100 MB as loaded).
+void CheckThemePixels(const std::string& folder, std::uint64_t pixels) {
+  if (pixels <= static_cast<std::uint64_t>(ui::kMaxPicturePixels)) return;
+  throw std::runtime_error("The pictures of the theme " + folder + " hold more than " +
+                           WithThousands(static_cast<std::uint64_t>(ui::kMaxPicturePixels)) +
+                           " pixels together, more than this program takes.");
 }
 
 std::string TextOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -157,6 +167,7 @@ TformVelmorantEditor::ThemePlan TformVelmorantEditor::PlanTheme(const std::strin
   std::map<std::uint32_t, std::size_t> loaded;
   for (const std::size_t i : LastOfEachId(state_)) loaded[state_.Graphics[i].ID] = i;
   std::set<std::uint32_t> in_theme;
+  std::uint64_t pixels = 0;
   for (const ThemeGraphic& g : plan.manifest.graphics) {
     in_theme.insert(g.id);
     const auto found = loaded.find(g.id);
@@ -164,7 +175,11 @@ TformVelmorantEditor::ThemePlan TformVelmorantEditor::PlanTheme(const std::strin
       report.ignored.push_back(g.id);
       continue;
     }
-    ThemeArrival arrival{g.id, found->second, g.width, g.height};
+    ThemeArrival arrival;
+    arrival.id = g.id;
+    arrival.target = found->second;
+    arrival.width = g.width;
+    arrival.height = g.height;
     // The picture's name comes from the ID alone, never from the manifest's
     // texts: it cannot point outside the folder.
     const std::string picture_path = folder + ThemePictureName(g.id);
@@ -177,6 +192,8 @@ TformVelmorantEditor::ThemePlan TformVelmorantEditor::PlanTheme(const std::strin
       const ui::Bitmap& bitmap = arrival.picture.bitmap;
       arrival.width = static_cast<std::uint16_t>(bitmap.Width());
       arrival.height = static_cast<std::uint16_t>(bitmap.Height());
+      pixels += std::uint64_t{arrival.width} * arrival.height;
+      CheckThemePixels(folder, pixels);
       const std::vector<std::uint8_t>& indices = arrival.picture.indices;
       arrival.edited = arrival.width != g.width || arrival.height != g.height ||
                        indices.size() != std::size_t{g.width} * g.height ||
