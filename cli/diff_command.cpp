@@ -184,8 +184,9 @@ void TextIds(std::string& out, const char* what, const std::vector<std::uint32_t
 
 std::string DiffText(const Side& a, const Side& b, const Differences& d) {
   std::string out = "A: " + a.path + " (" + KindName(a.kind) + ")\nB: " + b.path + " (" + KindName(b.kind) + ")\n";
+  const auto shown = [](const json& text) { return text.is_null() ? std::string("none") : text.dump(); };
   for (const auto& [field, values] : d.header)
-    out += std::string("Header ") + field + ": " + values[0].dump() + " in A, " + values[1].dump() + " in B\n";
+    out += std::string("Header ") + field + ": " + shown(values[0]) + " in A, " + shown(values[1]) + " in B\n";
   if (d.compression)
     out += std::string("Compressed: ") + (a.compressed ? "yes" : "no") + " in A, " + (b.compressed ? "yes" : "no") +
            " in B\n";

@@ -17,7 +17,8 @@ TEST_F(CliTest, DiffOfAFileWithItselfFindsNothing) {
   EXPECT_TRUE(same["same"]);
 }
 
-TEST_F(CliTest, DiffOfAThemedCopyShowsThePaletteAndEveryGraphic) {
+// The night theme has demo's graphics in other colours: only the palette differs.
+TEST_F(CliTest, DiffOfAThemedCopyShowsThePaletteEntriesThatChanged) {
   const std::string demo = VELMORANT_SAMPLES_DIR "/demo.bin";
   ASSERT_EQ(RunCli({"theme", "export", VELMORANT_SAMPLES_DIR "/night.theme.GUI", "--out", temp / "night"}).exit_code, 0);
   ASSERT_EQ(RunCli({"theme", "apply", temp / "night", demo, "--out", temp / "themed.bin"}).exit_code, 0);
@@ -38,7 +39,7 @@ TEST_F(CliTest, DiffOfAThemedCopyShowsThePaletteAndEveryGraphic) {
   const json& first = d["palette"][0];
   EXPECT_EQ(first["a"], before[first["index"].get<std::size_t>()]);
   EXPECT_EQ(first["b"], after[first["index"].get<std::size_t>()]);
-  for (const json& g : d["graphics"]) EXPECT_GT(g["differing_pixels"].get<int>(), 0) << g;
+  EXPECT_EQ(d["graphics"], json::array());
 }
 
 // A with 0x101 (6 x 4), 0x202 (5 x 3) and 0x303; B changes two pixels of
@@ -69,6 +70,7 @@ TEST_F(CliTest, DiffNamesEachDifferenceOfAFixture) {
                                  {{"id", 0x202}, {"a", {{"width", 5}, {"height", 3}}},
                                   {"b", {{"width", 6}, {"height", 3}}}, {"differing_pixels", nullptr}}}));
   const CliRun text = RunCli({"diff", temp / "a.bin", temp / "b.GUI"});
+  EXPECT_THAT(text.out, HasSubstr("Header name: \"Velmorant\" in A, none in B\n"));
   EXPECT_THAT(text.out, HasSubstr("  9: FF808009 -> FF8080C8\n"));
   EXPECT_THAT(text.out, HasSubstr("  ID 0x00000101 (257): 6 x 4, 2 pixels differ\n"));
   EXPECT_THAT(text.out, HasSubstr("  ID 0x00000202 (514): 5 x 3 in A, 6 x 3 in B\n"));
