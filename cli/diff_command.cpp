@@ -42,7 +42,9 @@ std::optional<Side> ReadSide(const std::string& path) {
   HeadlessEditor editor(path + ": ");
   const std::optional<OpenedFile> file = OpenInWindow(editor, path);
   if (!file || !file->script_found) return std::nullopt;
-  Side side{path, file->kind};
+  Side side;
+  side.path = path;
+  side.kind = file->kind;
   if (file->kind == FileKind::Firmware || file->kind == FileKind::Block) {
     const GuiBlockView& h = file->header;
     side.header = {Latin1ToUtf8(h.name), Latin1ToUtf8(h.version), Latin1ToUtf8(h.date)};

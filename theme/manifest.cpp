@@ -133,9 +133,10 @@ void ReadGraphics(const json& root, const Field& top, ThemeManifest& manifest) {
 json ParseJson(const std::string& text, const std::string& file) {
   try {
     return json::parse(text);
-  } catch (const json::parse_error& e) {
-    // "[json.exception.parse_error.101] parse error at line 2, ...": the
-    // user needs only what follows the bracket.
+  } catch (const json::exception& e) {
+    // A syntax error, or a number too large for any type (1e820). "[json.
+    // exception.parse_error.101] parse error at line 2, ...": the user
+    // needs only what follows the bracket.
     const std::string what = e.what();
     const std::size_t bracket = what.find("] ");
     throw ManifestError(file, "", "not valid JSON: " +

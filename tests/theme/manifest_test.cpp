@@ -93,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedManifestTest,
     ::testing::Values(
         MalformedCase{"NotJson", [](std::string t) { return t.substr(0, t.size() / 2); }, "", "not valid JSON"},
+        MalformedCase{"NumberBeyondAnyType", Swap("\"id\": 7", "\"id\": 1e820"), "", "number overflow"},
         MalformedCase{"NotAnObject", [](std::string) { return std::string("[1, 2]"); }, "", "one JSON object"},
         MalformedCase{"OtherFormat", Swap("velmorant-theme", "gimp"), "format", "velmorant-theme"},
         MalformedCase{"NewerVersion", Swap("\"format_version\": 1", "\"format_version\": 2"), "format_version",
