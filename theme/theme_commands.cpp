@@ -76,10 +76,12 @@ void CheckThemePixels(const std::string& folder, std::uint64_t pixels) {
 std::string TextOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 std::string ResizeQuestion(const std::vector<ResizedGraphic>& resized) {
+  if (resized.size() == 1)
+    return "One graphic of the theme has another size than in this file (" + std::to_string(resized[0].id) +
+           "). Do you want to replace it at the theme's size?";
   std::string ids;
   for (const ResizedGraphic& g : resized) ids += (ids.empty() ? "" : ", ") + std::to_string(g.id);
-  return WithThousands(resized.size()) + (resized.size() == 1 ? " graphic" : " graphics") +
-         " of the theme have another size than in this file (" + ids +
+  return WithThousands(resized.size()) + " graphics of the theme have another size than in this file (" + ids +
          "). Do you want to replace them at the theme's size?";
 }
 
@@ -156,7 +158,9 @@ void TformVelmorantEditor::mnuThemeApplyClick() {
   }
   if (!report) return;
   ReportStatus(ThemeReportSummary(*report));
-  Ask(ui::MsgKind::Information, ThemeReportText(*report), ui::MsgButtons::Yes);
+  Ask(ui::MsgKind::Information,
+      "Theme " + RelativeToWorkFolder(ui::FolderOf(*path)) + " applied:\n" + ThemeReportText(*report),
+      ui::MsgButtons::Yes);
 }
 
 TformVelmorantEditor::ThemePlan TformVelmorantEditor::PlanTheme(const std::string& folder,

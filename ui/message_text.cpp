@@ -106,6 +106,37 @@ constexpr MessageText kTexts[] = {
     {"{file}: {size} bytes; an Adobe colour table has 768 or 772 bytes",
      "{file}: {size} bytes; an Adobe colour table has 768 or 772 bytes"},
 
+    // Themes (theme/theme_commands.cpp, theme/manifest.cpp).
+    {"One graphic of the theme has another size than in this file ({id}). Do you want to replace it at the "
+     "theme's size?",
+     "One graphic of the theme has another size than in this file ({id}). Do you want to replace it at the "
+     "theme's size?"},
+    {"{count} graphics of the theme have another size than in this file ({ids}). Do you want to replace them at "
+     "the theme's size?",
+     "{count} graphics of the theme have another size than in this file ({ids}). Do you want to replace them at "
+     "the theme's size?"},
+    {"Theme {folder} applied:\n{report}", "Theme {folder} applied:\n{report}"},
+    {"The pictures of the theme {folder} hold more than {max} pixels together, more than this program takes.",
+     "The pictures of the theme {folder} hold more than {max} pixels together, more than this program takes."},
+    {"{file}: not valid JSON: {detail}", "{file}: not valid JSON: {detail}"},
+    {"{file}: must hold one JSON object", "{file}: must hold one JSON object"},
+    {"{file}: {field}: missing", "{file}: {field}: missing"},
+    {"{file}: {field}: must be an object", "{file}: {field}: must be an object"},
+    {"{file}: {field}: must be a text", "{file}: {field}: must be a text"},
+    {"{file}: {field}: must be true or false", "{file}: {field}: must be true or false"},
+    {"{file}: {field}: must be a list", "{file}: {field}: must be a list"},
+    {"{file}: {field}: must be a list of {count} entries", "{file}: {field}: must be a list of {count} entries"},
+    {"{file}: {field}: must be a whole number from 0 to {max}", "{file}: {field}: must be a whole number from 0 to {max}"},
+    {"{file}: {field}: must be 8 hexadecimal digits, not \"{text}\"",
+     "{file}: {field}: must be 8 hexadecimal digits, not \"{text}\""},
+    {"{file}: {field}: must be 64 hexadecimal digits", "{file}: {field}: must be 64 hexadecimal digits"},
+    {"{file}: {field}: must be \"{value}\"", "{file}: {field}: must be \"{value}\""},
+    {"{file}: {field}: {number} is not a version this program reads ({version})",
+     "{file}: {field}: {number} is not a version this program reads ({version})"},
+    {"{file}: {field}: has {count} graphics, more than a script may hold ({max})",
+     "{file}: {field}: has {count} graphics, more than a script may hold ({max})"},
+    {"{file}: {field}: {id} is listed twice", "{file}: {field}: {id} is listed twice"},
+
     // The title of the boxes and those of the file dialogs (app/main_window.h).
     {"Velmorant Editor", "Velmorant Editor"},
     {"Open firmware or script", "Open firmware or script"},
@@ -114,6 +145,7 @@ constexpr MessageText kTexts[] = {
     {"Add the colours of a folder's pictures", "Add the colours of a folder's pictures"},
     {"Save palette file", "Save palette file"},
     {"Load palette file", "Load palette file"},
+    {"Apply theme: choose its theme.json", "Apply theme: choose its theme.json"},
 
     // The captions of the file dialogs' filters (app/main_window.cpp).
     {"firmware [{patterns}]", "firmware [{patterns}]"},
@@ -129,6 +161,8 @@ constexpr MessageText kTexts[] = {
     {"GIMP ({patterns})", "GIMP ({patterns})"},
     {"JASC ({patterns})", "JASC ({patterns})"},
     {"Adobe ({patterns})", "Adobe ({patterns})"},
+    {"Theme ({patterns})", "Theme ({patterns})"},
+    {"JSON ({patterns})", "JSON ({patterns})"},
 };
 
 // A piece of a template: a literal text, or the name of a part that varies.

@@ -196,7 +196,7 @@ TEST_F(EnglishWindowTest, EveryCaptionFitsInEnglish) {
 // would run it (even while disabled); the backend cancels them.
 void OpenEveryFileDialog(ui::Application& app, TformVelmorantEditor& form) {
   for (ui::MenuItem* item : {form.mnuLoadFirmware, form.mnuScriptInsert, form.GetfromDirectory1, form.mnuPLTSaveFile,
-                             form.mnuPLTLoadFile})
+                             form.mnuPLTLoadFile, form.mnuThemeApply})
     app.Dispatch([item] { item->OnClick(); });
   app.Dispatch([&form] { form.cmdLoadGFX->OnClick(); });
 }
@@ -245,7 +245,7 @@ TEST_F(LanguageOfBoxesTest, FileDialogsTitleAndFilterInEnglish) {
     return std::nullopt;
   };
   OpenEveryFileDialog(app, form);
-  ASSERT_EQ(shown.size(), 6u);
+  ASSERT_EQ(shown.size(), 7u);
   for (const ui::FileDialogOptions& options : shown) {
     const auto dialog = backend.MakeFileDialog(options);
     EXPECT_EQ(dialog->windowTitle().toStdString(), ui::InEnglish(options.title));
@@ -262,9 +262,9 @@ TEST_F(LanguageOfBoxesTest, FileDialogsTitleAndFilterInEnglish) {
 }
 
 TEST_F(CaptionsTest, EveryFileDialogCaptionAndTitleHasEnglish) {
-  for (int i = 0; i < 6; ++i) headless.QueueFile(std::nullopt);
+  for (int i = 0; i < 7; ++i) headless.QueueFile(std::nullopt);
   OpenEveryFileDialog(app, form);
-  ASSERT_EQ(headless.FileDialogs().size(), 6u);
+  ASSERT_EQ(headless.FileDialogs().size(), 7u);
   for (const ui::FileDialogOptions& options : headless.FileDialogs()) {
     EXPECT_TRUE(ui::EnglishOf(options.title)) << "no English for the title \"" << options.title << '"';
     ASSERT_FALSE(ui::FilterCaptions(options.filter).empty()) << options.title;

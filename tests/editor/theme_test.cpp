@@ -55,7 +55,7 @@ TEST_F(ThemeWindowTest, ApplyIsOneUndoStepAndReportsInABoxAndOnTheStatusLine) {
   EXPECT_EQ(state.Graphics[1].Pixels, themed[1].Pixels);
   EXPECT_EQ(state.Graphics[2].Pixels, graphics[2].Pixels);
   EXPECT_EQ(form.StatusBar1->Text(), "Theme applied: 2 graphics replaced, 256 palette entries changed, 1 not matched");
-  EXPECT_THAT(TakeMessages(), ElementsAre("Palette: 256 entries changed\nReplaced: 2 graphics\n"
+  EXPECT_THAT(TakeMessages(), ElementsAre("Theme theme/ applied:\nPalette: 256 entries changed\nReplaced: 2 graphics\n"
                                           "Kept, not in the theme: 771\nBlock: " +
                                           WithThousands(form.Budget()->block_bytes) + " of 65,536 bytes\n"));
   EXPECT_EQ(form.Form().Caption().front(), '*');
@@ -78,6 +78,7 @@ TEST_F(ThemeWindowTest, ResizedGraphicsAreAskedAboutOnceForAll) {
   EXPECT_EQ(backend.Messages()[0].text,
             "2 graphics of the theme have another size than in this file (257, 514). "
             "Do you want to replace them at the theme's size?");
+  EXPECT_EQ(backend.Messages()[0].buttons, ui::MsgButtons::YesNo);
   EXPECT_EQ(backend.Messages().size(), 2u);  // the question and the report
   EXPECT_EQ(state.Graphics[0].Width, 7);
   EXPECT_EQ(state.PaletteEntries, WarmPalette());
