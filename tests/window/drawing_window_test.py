@@ -15,8 +15,8 @@ import tempfile
 import time
 
 from real_window_test import check, read_sample
-from undo_window_test import differing, differing_box, wait_for, window_pixels, xdotool
-from x_session import Editor, Screenshot, XServer, main
+from x_session import (Editor, Screenshot, XServer, differing, differing_box, main, wait_for, window_pixels,
+                       xdotool)
 
 SCALE = 8  # the zoom window's start
 HEADER = 164  # the zoom window's controls above its picture

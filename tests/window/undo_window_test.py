@@ -11,60 +11,22 @@ xdotool).
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 
 from real_window_test import check, read_sample
-from x_session import Editor, Screenshot, XServer, main
+from x_session import (Editor, Screenshot, XServer, differing, differing_box, main, on_screen, wait_for,
+                       window_pixels, xdotool)
 
-SETTLE_TRIES = 160  # a quarter second each: a loaded machine paints slowly
 GRID_PITCH = 13
 ZOOM_TITLE = r"^تكبير الجرافيك$"
-ZOOM_HEADER = 52  # the zoom window's controls above its picture
-
-
-def window_pixels(shot, box):
-    left, top, width, height = box
-    return [row[left:left + width] for row in shot.rows[top:top + height]]
-
-
-def xdotool(server, *arguments):
-    subprocess.run(["xdotool"] + [str(a) for a in arguments], env=server.env(), check=True, timeout=20)
-
-
-def wait_for(server, predicate):
-    """Screenshots until predicate(shot) holds; the last screenshot and whether it held."""
-    for _ in range(SETTLE_TRIES):
-        time.sleep(0.25)
-        shot = Screenshot(server)
-        if predicate(shot):
-            return shot, True
-    return shot, False
-
-
-def on_screen(box, shot):
-    """The part of the box that lies on the screen."""
-    left, top, width, height = box
-    return left, top, max(0, min(width, shot.width - left)), max(0, min(height, shot.height - top))
+ZOOM_HEADER = 164  # the zoom window's controls above its picture
 
 
 def zoom_painted(pixels):
     """Whether the zoom window's picture shows more than one colour (the graphic)."""
     picture = pixels[ZOOM_HEADER + 4:]
     return len({p for row in picture for p in row}) > 2
-
-
-def differing(a, b):
-    return sum(1 for ra, rb in zip(a, b) for pa, pb in zip(ra, rb) if pa != pb)
-
-
-def differing_box(a, b):
-    """(left, top, right, bottom) of the pixels that differ, window coordinates."""
-    at = [(x, y) for y, (ra, rb) in enumerate(zip(a, b)) for x, (pa, pb) in enumerate(zip(ra, rb)) if pa != pb]
-    xs, ys = [x for x, _ in at], [y for _, y in at]
-    return (min(xs), min(ys), max(xs), max(ys)) if at else None
 
 
 def picked_index(sample):

@@ -18,6 +18,7 @@ import zlib
 
 SKIPPED = 77
 WINDOW_TIMEOUT = 60.0  # a build with the sanitizers starts slowly
+SETTLE_TRIES = 160  # a quarter second each: a loaded machine paints slowly
 
 
 class XServer:
@@ -119,6 +120,44 @@ class Screenshot:
         with open(path, "wb") as out:
             out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
                       + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+# ---- driving the windows and comparing what they show ----
+
+def window_pixels(shot, box):
+    left, top, width, height = box
+    return [row[left:left + width] for row in shot.rows[top:top + height]]
+
+
+def xdotool(server, *arguments):
+    subprocess.run(["xdotool"] + [str(a) for a in arguments], env=server.env(), check=True, timeout=20)
+
+
+def wait_for(server, predicate):
+    """Screenshots until predicate(shot) holds; the last screenshot and whether it held."""
+    for _ in range(SETTLE_TRIES):
+        time.sleep(0.25)
+        shot = Screenshot(server)
+        if predicate(shot):
+            return shot, True
+    return shot, False
+
+
+def on_screen(box, shot):
+    """The part of the box that lies on the screen."""
+    left, top, width, height = box
+    return left, top, max(0, min(width, shot.width - left)), max(0, min(height, shot.height - top))
+
+
+def differing(a, b):
+    return sum(1 for ra, rb in zip(a, b) for pa, pb in zip(ra, rb) if pa != pb)
+
+
+def differing_box(a, b):
+    """(left, top, right, bottom) of the pixels that differ, window coordinates."""
+    at = [(x, y) for y, (ra, rb) in enumerate(zip(a, b)) for x, (pa, pb) in enumerate(zip(ra, rb)) if pa != pb]
+    xs, ys = [x for x, _ in at], [y for _, y in at]
+    return (min(xs), min(ys), max(xs), max(ys)) if at else None
 
 
 class Editor:
