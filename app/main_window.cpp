@@ -25,7 +25,7 @@ T& Place(ui::Control& parent, const char* name, ui::Rect bounds, const char* cap
 
 TformVelmorantEditor::TformVelmorantEditor(ui::Application& app, EditorState& state,
                                            TformAboutBox& about)
-    : app_(app), state_(state), about_(about), form_("formVelmorantEditor", ""), zoom_(state) {
+    : app_(app), state_(state), about_(about), form_("formVelmorantEditor", ""), zoom_(state), usage_(state) {
   form_.SetBounds({137, 157, 721, 469});
   form_.SetResizable(false);
   form_.SetShowHint(true);
@@ -129,6 +129,8 @@ void TformVelmorantEditor::BuildMenu() {
   mnuChecksharedcolor = &mnuPalette->Add("mnuChecksharedcolor", "Check shared color");
   mnuChecksharedcolor->SetChecked(true);
   mnuChecksharedcolor->SetAutoCheck(true);
+  mnuPalette->Add("N5", "-");
+  mnuPLTUsage = &mnuPalette->Add("mnuPLTUsage", "استخدام الالوان");
 
   mnuGFX = &bar.Add("mnuGFX", "&الجرافيك");
   mnuGFXExtract = &mnuGFX->Add("mnuGFXExtract", "استخراج");
@@ -161,7 +163,7 @@ void TformVelmorantEditor::BuildMenu() {
   mnuPasteGraphic = &mnuEdit->Add("mnuPasteGraphic", "&لصق الجرافيك");
   mnuPasteGraphic->SetShortCut("Ctrl+V");
 
-  for (ui::MenuItem* item : {mnuPLTExtract, mnuPLTReset, mnuPLTSaveFile, mnuPLTLoadFile, mnuGFX, mnuScript,
+  for (ui::MenuItem* item : {mnuPLTExtract, mnuPLTReset, mnuPLTSaveFile, mnuPLTLoadFile, mnuPLTUsage, mnuGFX, mnuScript,
                              mnuScriptInsert, mnuCreateGUIfile, mnuUndo, mnuRedo, mnuCopyGraphic, mnuPasteGraphic})
     item->SetEnabled(false);
 }
@@ -177,6 +179,11 @@ void TformVelmorantEditor::ConnectHandlers() {
   mnuPLTSaveFile->OnClick = [this] { mnuPLTSaveFileClick(); };
   mnuPLTLoadFile->OnClick = AsStep([this] { mnuPLTLoadFileClick(); });
   mnuGFXZoom->OnClick = [this] { mnuGFXZoomClick(); };
+  mnuPLTUsage->OnClick = [this] { mnuPLTUsageClick(); };
+  usage_.OnEntryChosen = [this](int entry) { UsageEntryChosen(entry); };
+  usage_.OnGraphicChosen = [this](std::size_t graphic) { UsageGraphicChosen(graphic); };
+  usage_.OnSwap = AsStep([this] { UsageSwapClick(); });
+  usage_.OnMerge = AsStep([this] { UsageMergeClick(); });
   mnuScriptCompile->OnClick = [this] { mnuScriptCompileClick(); };
   mnuScriptInsert->OnClick = [this] { mnuScriptInsertClick(); };
   mnuCreateGUIfile->OnClick = [this] { mnuCreateGUIfileClick(); };

@@ -19,6 +19,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/png_file.h"
+#include "workbench/usage_window.h"
 #include "workbench/zoom_window.h"
 
 namespace velmorant {
@@ -190,6 +191,11 @@ class TformVelmorantEditor {
   // display palette at every index its pixels use? Then its indices are
   // taken as they are, without a colour merge.
   bool PictureIndicesAgree() const;
+  // The index each index of the picture in imgImport stands for, when its
+  // colour table agrees (every index for itself) or is the display palette
+  // with one entry moved to the front, as GIMP writes it; nothing when the
+  // picture's colours must be merged.
+  std::optional<std::array<std::uint8_t, 256>> PictureIndexMap() const;
   // The colours of the picture in imgImport (transparent pixels left out)
   // that the display palette lacks.
   std::size_t MissingPictureColours() const;
@@ -207,6 +213,26 @@ class TformVelmorantEditor {
   // A key pressed in the zoom window that it does not use: the shortcuts of
   // this window's menus work there too.
   bool ZoomOtherKey(const std::string& keys);
+
+  // ---- workbench/usage_window.cpp ----
+  void mnuPLTUsageClick();
+  TformUsage& Usage() { return usage_; }
+  // Shows the palette and the graphics as they are now in the usage window
+  // (when it was opened).
+  void RefreshUsage();
+  // The transparent index while "Use Tranparent Color" is ticked, else -1.
+  int UsedTransparentIndex() const;
+  void UsageEntryChosen(int entry);
+  void UsageGraphicChosen(std::size_t graphic);
+  // The window's buttons: ask first, then swap or merge its entries A and B.
+  void UsageSwapClick();
+  void UsageMergeClick();
+  // Swaps palette entries a and b and every visible pixel of index a with
+  // b in every graphic: every picture looks as it did; the transparent
+  // index goes with its entry. One edit; gives how many graphics changed.
+  std::size_t SwapPaletteEntries(std::uint8_t a, std::uint8_t b);
+  // Every visible pixel of index `from` takes index `to`; the palette stays.
+  std::size_t MergePaletteEntry(std::uint8_t from, std::uint8_t to);
 
   // ---- workbench/exports.cpp ----
   void mnuPLTExtractClick();
@@ -308,6 +334,7 @@ class TformVelmorantEditor {
   ui::MenuItem* mnuPLTSaveFile = nullptr;
   ui::MenuItem* mnuPLTLoadFile = nullptr;
   ui::MenuItem* mnuChecksharedcolor = nullptr;
+  ui::MenuItem* mnuPLTUsage = nullptr;
   ui::MenuItem* mnuGFX = nullptr;
   ui::MenuItem* mnuGFXExtract = nullptr;
   ui::MenuItem* mnuGFXExtractPng = nullptr;
@@ -396,6 +423,7 @@ class TformVelmorantEditor {
   // first command, and before a stroke's first pixel (which the stroke
   // changes before its command at the release).
   void TakeOpenedPrint();
+  std::size_t ChangeGraphicsUsing(std::uint8_t a, std::uint8_t b, const std::function<bool(TGFX&)>& change);
   // The undo and redo items and the caption's "*" follow the history.
   void ShowEditState();
 
@@ -404,9 +432,16 @@ class TformVelmorantEditor {
   TformAboutBox& about_;
   ui::Form form_;
   TformZoom zoom_;
+  TformUsage usage_;
   EditHistory history_;
   bool unattended_ = false;
   std::string last_picture_folder_;
+  // What the last coding of an imported picture found, for the status line.
+  struct ImportIndexing {
+    std::optional<int> moved_entry;  // a reordered table: the entry moved to the front
+    std::size_t ambiguous = 0;       // merged pixels whose colour several entries hold
+  };
+  ImportIndexing import_indexing_;
   // What the unattended window's last redraw of the view would have drawn,
   // until View() paints it; and where View() painted before.
   struct ViewDrawing {

@@ -1,5 +1,10 @@
 // velmorant-cli palette export FILE --out P.gpl|P.pal|P.act
 // velmorant-cli palette import FILE P.gpl|P.pal|P.act --out OUT [--compress | --no-compress]
+// velmorant-cli palette usage FILE [--json]
+// velmorant-cli palette swap|merge FILE A B --out OUT [--compress | --no-compress]
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
 #include <iostream>
 
 #include "cli/arguments.h"
@@ -7,6 +12,8 @@
 #include "cli/headless_editor.h"
 #include "cli/rebuild.h"
 #include "script/palette_file.h"
+#include "workbench/palette_usage.h"
+#include "workbench/usage_window.h"
 
 namespace velmorant::cli {
 namespace {
@@ -14,12 +21,20 @@ namespace {
 constexpr const char* kPaletteUsage =
     "Usage: velmorant-cli palette export FILE --out PALETTE\n"
     "       velmorant-cli palette import FILE PALETTE --out OUT [--compress | --no-compress]\n"
+    "       velmorant-cli palette usage FILE [--json]\n"
+    "       velmorant-cli palette swap FILE A B --out OUT [--compress | --no-compress]\n"
+    "       velmorant-cli palette merge FILE A B --out OUT [--compress | --no-compress]\n"
     "PALETTE is a GIMP (.gpl), JASC (.pal) or Adobe (.act) palette file, told by its extension.\n"
     "export writes FILE's display palette, all 256 colours (an .act has the 772-byte form, with\n"
     "the transparent entry).\n"
     "import carries the file's colours into FILE's palette as the window's palette-file command\n"
     "does (entries the file does not change keep their stored bytes, alpha bytes are kept; a\n"
-    "file of fewer than 256 colours changes only those), compiles and writes OUT as rebuild does.\n";
+    "file of fewer than 256 colours changes only those), compiles and writes OUT as rebuild does.\n"
+    "usage lists the 256 entries: the visible pixels of each (pad bytes not counted), the IDs\n"
+    "of the graphics that use it, and its marks (unused, transparent, same colour as others).\n"
+    "swap exchanges entries A and B and every pixel of A with B, so that every graphic looks\n"
+    "the same; merge gives every pixel of A the index B (entry A stays, unused). Both run the\n"
+    "usage window's buttons, then compile and write OUT as rebuild does.\n";
 
 const std::string& PaletteFileArgument(const std::string& path) {
   if (!PaletteFormatOfName(path))
@@ -65,18 +80,105 @@ int Import(const CommandLine& line) {
   return CompileAndWrite(editor, *file, compress, *out) ? kExitOk : kExitFailed;
 }
 
+std::string IdText(std::uint32_t id) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(id));
+  return text;
+}
+
+int Usage(const CommandLine& line) {
+  if (line.files.size() != 2) throw UsageError("palette usage needs exactly one FILE");
+  HeadlessEditor editor;
+  const std::optional<OpenedFile> file = OpenInWindow(editor, line.files[1]);
+  if (!file || !file->script_found) return kExitFailed;
+  const EditorState& state = editor.State();
+  const PaletteUsage usage = CountUsage(state.Graphics, state.GraphicCount);
+  const int transparent = editor.Window().UsedTransparentIndex();
+  nlohmann::json entries = nlohmann::json::array();
+  for (int i = 0; i < 256; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    const std::vector<int> same = SameColourEntries(state.DisplayPalette, i);
+    std::vector<std::string> ids;
+    for (const std::size_t g : GraphicsUsing(state.Graphics, state.GraphicCount, static_cast<std::uint8_t>(i)))
+      ids.push_back(IdText(state.Graphics[g].ID));
+    const ui::Colour c = state.DisplayPalette[at];
+    char rgb[8];
+    std::snprintf(rgb, sizeof rgb, "%02X%02X%02X", ui::RedOf(c), ui::GreenOf(c), ui::BlueOf(c));
+    if (line.Has("--json")) {
+      entries.push_back({{"index", i}, {"rgb", rgb}, {"alpha", state.PaletteEntries[at] >> 24},
+                         {"pixels", usage[at].pixels}, {"graphics", ids}, {"same_colour", same},
+                         {"unused", usage[at].pixels == 0}, {"transparent", i == transparent}});
+      continue;
+    }
+    std::string graphics;
+    for (const std::string& id : ids) graphics += (graphics.empty() ? "" : " ") + id;
+    std::cout << i << '\t' << rgb << '\t' << (state.PaletteEntries[at] >> 24) << '\t' << usage[at].pixels << '\t'
+              << (graphics.empty() ? "-" : graphics) << '\t' << UsageMarks(usage[at], i == transparent, same) << '\n';
+  }
+  if (line.Has("--json")) std::cout << nlohmann::json{{"file", line.files[1]}, {"entries", entries}}.dump() << '\n';
+  return kExitOk;
+}
+
+int EntryArgument(const std::string& text) {
+  std::size_t used = 0;
+  int value = -1;
+  try {
+    value = std::stoi(text, &used, 10);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != text.size() || value < 0 || value > 255)
+    throw UsageError("a palette entry is a number from 0 to 255, not \"" + text + "\"");
+  return value;
+}
+
+// Swap or merge through the usage window: entry A chosen in its list, B in
+// its box, the button pressed and its question answered Yes.
+int SwapOrMerge(const CommandLine& line, bool swap) {
+  const std::string name = swap ? "swap" : "merge";
+  if (line.files.size() != 4) throw UsageError("palette " + name + " needs FILE, A and B");
+  const std::optional<std::string> out = line.Value("--out");
+  if (!out || out->empty()) throw UsageError("palette " + name + " needs --out OUT");
+  if (line.Has("--compress") && line.Has("--no-compress"))
+    throw UsageError("give either --compress or --no-compress");
+  const int a = EntryArgument(line.files[2]);
+  const int b = EntryArgument(line.files[3]);
+  if (a == b) throw UsageError("A and B are the same entry");
+  HeadlessEditor editor;
+  const std::optional<OpenedFile> file = OpenInWindow(editor, line.files[1]);
+  if (!file || !file->script_found) return kExitFailed;
+  const bool compress = CompressChoice(line, *file, editor);
+  TformVelmorantEditor& window = editor.Window();
+  if (!editor.Choose(*window.mnuPLTUsage)) {
+    editor.Say("error", "the file has no palette");
+    return kExitFailed;
+  }
+  TformUsage& usage = window.Usage();
+  editor.Backend().Select(*usage.lvEntries, a);
+  editor.Backend().Select(*usage.cmbOther, b);
+  editor.Backend().QueueAnswer(ui::MsgAnswer::Yes);
+  editor.Backend().Click(swap ? *usage.cmdSwap : *usage.cmdMerge);
+  if (editor.ReportMessages() != 0) return kExitFailed;
+  std::cerr << window.StatusBar1->Text() << '\n';
+  return CompileAndWrite(editor, *file, compress, *out) ? kExitOk : kExitFailed;
+}
+
 }  // namespace
 
 int RunPalette(const Arguments& args) {
-  const CommandLine line = ParseCommandLine(args, {"--help", "--compress", "--no-compress"}, {"--out"});
+  const CommandLine line = ParseCommandLine(args, {"--help", "--compress", "--no-compress", "--json"}, {"--out"});
   if (line.Has("--help")) {
     std::cout << kPaletteUsage;
     return kExitOk;
   }
-  if (line.files.empty()) throw UsageError("palette needs export or import");
-  if (line.files.front() == "export") return Export(line);
-  if (line.files.front() == "import") return Import(line);
-  throw UsageError("palette needs export or import, not \"" + line.files.front() + "\"");
+  constexpr const char* kSubcommands = "export, import, usage, swap or merge";
+  if (line.files.empty()) throw UsageError(std::string("palette needs ") + kSubcommands);
+  const std::string& sub = line.files.front();
+  if (sub == "export") return Export(line);
+  if (sub == "import") return Import(line);
+  if (sub == "usage") return Usage(line);
+  if (sub == "swap" || sub == "merge") return SwapOrMerge(line, sub == "swap");
+  throw UsageError(std::string("palette needs ") + kSubcommands + ", not \"" + sub + "\"");
 }
 
 }  // namespace velmorant::cli

@@ -1,11 +1,16 @@
 // The picture loader on a file holding the input: a .png, .gif or .jpg when
 // the input starts as one, else a .bmp. A PNG is also read as the
 // clipboard's bytes are (PictureFromPng), which must agree with the file.
+// An indexed picture's table is also looked at as the import does, for an
+// entry a pixel editor moved to the front.
+#include <array>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "fuzz/fuzz_input.h"
 #include "ui/picture.h"
+#include "workbench/table_order.h"
 
 using namespace velmorant;
 
@@ -47,6 +52,22 @@ void CheckClipboardReading(const std::uint8_t* data, std::size_t size, const ui:
   }
 }
 
+// A palette that the table is the move of: the table's first colour put back
+// at the middle. A move found must give the table again.
+void CheckMovedEntry(const ui::Picture& picture) {
+  const std::vector<ui::Colour>& table = picture.colour_table;
+  if (table.size() < 2 || table.size() > 256) return;
+  std::array<std::uint32_t, 256> display{};
+  const std::size_t k = table.size() / 2;
+  for (std::size_t i = 0; i < table.size(); ++i) display[i] = i < k ? table[i + 1] : i == k ? table[0] : table[i];
+  const std::optional<int> moved = velmorant::EntryMovedToFront(table, display, static_cast<int>(table[0] & 0xFF));
+  fuzz::Require(moved.has_value(), "a table moved by one entry not recognised");
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const std::uint8_t before = velmorant::IndexBeforeMove(static_cast<std::uint8_t>(i), *moved);
+    fuzz::Require(((display[before] ^ table[i]) & 0xFFFFFF) == 0, "a recognised move that gives other colours");
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string path = fuzz::WriteInput(NameFor(data, size), data, size);
   ui::Picture picture;
@@ -63,5 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Require(b.Width() <= 65535 && b.Height() <= 65535, "a bitmap too large for a graphic loaded");
   fuzz::Require(static_cast<long long>(b.Width()) * b.Height() <= (1ll << 24), "a bitmap over the pixel bound");
   CheckIndices(picture);
+  CheckMovedEntry(picture);
   return 0;
 }

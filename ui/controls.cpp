@@ -1,6 +1,7 @@
 #include "ui/controls.h"
 
 #include <algorithm>
+#include <numeric>
 #include <stdexcept>
 #include <utility>
 
@@ -368,6 +369,57 @@ void StatusBar::SetText(std::string text) {
 void StatusBar::SetRight(std::string text, bool alert) {
   const bool changed = Change(right_text_, std::move(text));
   if (Change(right_alert_, alert) || changed) Notify(Property::Status);
+}
+
+// ---- ListView ----
+
+void ListView::SetColumns(std::vector<ListColumn> columns) {
+  if (!Change(columns_, std::move(columns))) return;
+  if (sort_column_ >= static_cast<int>(columns_.size())) sort_column_ = 0;
+  Sort();
+  Notify(Property::Items);
+}
+
+void ListView::SetRows(std::vector<ListRow> rows) {
+  if (!Change(rows_, std::move(rows))) return;
+  Sort();
+  Notify(Property::Items);
+  if (selected_ >= static_cast<int>(rows_.size())) SetSelected(-1);
+}
+
+void ListView::SortBy(int column, bool descending) {
+  if (column < 0 || column >= static_cast<int>(columns_.size())) return;
+  const bool changed = Change(sort_column_, column) | Change(descending_, descending);
+  if (!changed) return;
+  Sort();
+  Notify(Property::Items);
+}
+
+void ListView::Sort() {
+  order_.resize(rows_.size());
+  std::iota(order_.begin(), order_.end(), 0);
+  const auto key = [this](int row) {
+    const std::vector<std::int64_t>& keys = rows_[static_cast<std::size_t>(row)].keys;
+    return static_cast<std::size_t>(sort_column_) < keys.size() ? keys[static_cast<std::size_t>(sort_column_)] : 0;
+  };
+  std::stable_sort(order_.begin(), order_.end(),
+                   [&](int a, int b) { return descending_ ? key(a) > key(b) : key(a) < key(b); });
+}
+
+void ListView::SetSelected(int row) {
+  if (row < 0 || row >= static_cast<int>(rows_.size())) row = -1;
+  if (Change(selected_, row)) Notify(Property::ItemIndex);
+}
+
+void ListView::UserSortBy(int column) {
+  if (!Enabled() || column < 0 || column >= static_cast<int>(columns_.size())) return;
+  SortBy(column, column == sort_column_ ? !descending_ : false);
+}
+
+void ListView::UserSelect(int row) {
+  if (!Enabled() || row < 0 || row >= static_cast<int>(rows_.size())) return;
+  SetSelected(row);
+  if (OnSelect) OnSelect();
 }
 
 }  // namespace ui

@@ -52,7 +52,7 @@ class Peer {
 
 enum class ControlKind {
   Form, PageControl, TabSheet, GroupBox, Label, ListBox, Button, CheckBox,
-  Shape, Panel, Image, ComboBox, ScrollCanvas, StatusBar,
+  Shape, Panel, Image, ComboBox, ScrollCanvas, StatusBar, ListView,
 };
 
 class Control {
@@ -450,6 +450,59 @@ class ScrollCanvas : public Control {
   int view_width_ = -1;
   int view_height_ = -1;
   Bitmap canvas_;
+};
+
+// A table of rows under column headings, sorted by one column: a click on
+// a heading sorts by it, a second click the other way. Rows are numbered in
+// the order they were given; the selection and the order of the rows shown
+// are told by those numbers, so a sort keeps the selected row. A row may
+// show a swatch of a colour in one column.
+struct ListColumn {
+  std::string caption;
+  int width = 60;
+  bool operator==(const ListColumn&) const = default;
+};
+struct ListRow {
+  std::vector<std::string> cells;
+  std::vector<std::int64_t> keys;  // what each column sorts by
+  std::optional<Colour> swatch;
+  bool operator==(const ListRow&) const = default;
+};
+class ListView : public Control {
+ public:
+  ListView(Control* parent, std::string name) : Control(ControlKind::ListView, parent, std::move(name)) {}
+  const std::vector<ListColumn>& Columns() const { return columns_; }
+  void SetColumns(std::vector<ListColumn> columns);
+  // The column of each row's swatch; -1 for none.
+  int SwatchColumn = -1;
+  int RowHeight = 16;
+  const std::vector<ListRow>& Rows() const { return rows_; }
+  // Takes new rows, sorted as before; a selection past the last row goes.
+  void SetRows(std::vector<ListRow> rows);
+  // The numbers of the rows as shown, top first. Ties keep the rows' order.
+  const std::vector<int>& Order() const { return order_; }
+  int SortColumn() const { return sort_column_; }
+  bool SortDescending() const { return descending_; }
+  void SortBy(int column, bool descending);
+  // -1 when no row is selected; out of range selects none.
+  int Selected() const { return selected_; }
+  void SetSelected(int row);
+
+  // A click on the heading of `column`; nothing out of range.
+  void UserSortBy(int column);
+  // A user's selection of row number `row`: selects and runs OnSelect.
+  // Nothing when disabled or out of range.
+  void UserSelect(int row);
+  std::function<void()> OnSelect;
+
+ private:
+  void Sort();
+  std::vector<ListColumn> columns_;
+  std::vector<ListRow> rows_;
+  std::vector<int> order_;
+  int sort_column_ = 0;
+  bool descending_ = false;
+  int selected_ = -1;
 };
 
 // A line along the bottom of a form's window, below its client area: the

@@ -12,6 +12,7 @@
 #include "script/colour.h"
 #include "script/rle.h"
 #include "ui/file_system.h"
+#include "workbench/table_order.h"
 
 namespace velmorant {
 namespace {
@@ -76,8 +77,15 @@ void TformVelmorantEditor::cmdLoadGFXClick() {
   const std::size_t added = TakeImportedPicture(ui::LoadPictureFile(*path));
   last_picture_folder_ = ui::FolderOf(*path);
   const TGFX& g = state_.ImportedGraphic;
-  ReportStatus("Loaded " + ui::FileNameOf(*path) + ": " + std::to_string(g.Width) + " \u00D7 " +
-               std::to_string(g.Height) + ", " + Counted(added, "new colour", "new colours"));
+  std::string text = "Loaded " + ui::FileNameOf(*path) + ": " + std::to_string(g.Width) + " \u00D7 " +
+                     std::to_string(g.Height) + ", " + Counted(added, "new colour", "new colours");
+  if (import_indexing_.moved_entry)
+    text += "; the colour table had entry " + std::to_string(*import_indexing_.moved_entry) +
+            " moved to the front: indices restored";
+  if (import_indexing_.ambiguous > 0)
+    text += "; " + Counted(import_indexing_.ambiguous, "pixel", "pixels") +
+            " ambiguous (a colour of several entries: the first one taken)";
+  ReportStatus(text);
 }
 
 std::size_t TformVelmorantEditor::TakeImportedPicture(ui::Picture picture) {
@@ -87,7 +95,7 @@ std::size_t TformVelmorantEditor::TakeImportedPicture(ui::Picture picture) {
   const ui::Picture& shown = imgImport->GetPicture();
   if (imgImport->AutoSize && shown.kind != ui::PictureKind::Metafile)
     imgImport->SetBounds({b.left, b.top, shown.bitmap.Width(), shown.bitmap.Height()});
-  const std::size_t added = PictureIndicesAgree() ? 0 : MergePictureColours();
+  const std::size_t added = PictureIndexMap() ? 0 : MergePictureColours();
   EncodeImportedPicture();
   cmdGFXReplace->SetEnabled(!ListGraphics->Items().empty());
   return added;
@@ -104,6 +112,19 @@ bool TformVelmorantEditor::PictureIndicesAgree() const {
     if (i >= picture.colour_table.size() || picture.colour_table[i] != state_.DisplayPalette[i]) return false;
   }
   return true;
+}
+
+std::optional<std::array<std::uint8_t, 256>> TformVelmorantEditor::PictureIndexMap() const {
+  std::array<std::uint8_t, 256> map{};
+  for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<std::uint8_t>(i);
+  if (PictureIndicesAgree()) return map;
+  const ui::Picture& picture = imgImport->GetPicture();
+  if (picture.indices.size() != picture.bitmap.Data().size()) return std::nullopt;
+  const std::optional<int> moved =
+      EntryMovedToFront(picture.colour_table, state_.DisplayPalette, static_cast<int>(shpTranColor->Tag()));
+  if (!moved) return std::nullopt;
+  for (std::size_t i = 0; i < map.size(); ++i) map[i] = IndexBeforeMove(static_cast<std::uint8_t>(i), *moved);
+  return map;
 }
 
 std::size_t TformVelmorantEditor::MergePictureColours() {
@@ -183,11 +204,21 @@ void TformVelmorantEditor::EncodeImportedPicture() {
   const int width = bitmap.Width();
   const int height = bitmap.Height();
   const std::uint32_t stride = StrideOf(width);
-  const bool keep_indices = PictureIndicesAgree();
+  // An agreeing table keeps every index as it is; a table with one entry
+  // moved to the front gives each pixel its index from before the move.
+  const bool agrees = PictureIndicesAgree();
+  const std::optional<std::array<std::uint8_t, 256>> index_map = PictureIndexMap();
   const auto transparent = static_cast<std::uint8_t>(shpTranColor->Tag());
+  import_indexing_ = {};
+  if (index_map && !agrees) import_indexing_.moved_entry = (*index_map)[0];
   // Colour to index: the first index of an exact colour, else the nearest.
   std::unordered_map<ui::Colour, std::uint8_t> index_of;
-  for (int i = 255; i >= 0; --i) index_of[state_.DisplayPalette[i]] = static_cast<std::uint8_t>(i);
+  std::unordered_map<ui::Colour, int> entries_of;
+  for (int i = 255; i >= 0; --i) {
+    index_of[state_.DisplayPalette[i]] = static_cast<std::uint8_t>(i);
+    ++entries_of[state_.DisplayPalette[i]];
+  }
+  const bool indexed = !picture.colour_table.empty();
 
   TGFX& g = state_.ImportedGraphic;
   g.Width = static_cast<std::uint16_t>(width);
@@ -198,16 +229,21 @@ void TformVelmorantEditor::EncodeImportedPicture() {
     std::uint8_t* row = g.Pixels.data() + static_cast<std::size_t>(y) * stride;
     for (int x = 0; x < width; ++x) {
       const std::size_t i = static_cast<std::size_t>(y) * width + x;
-      if (keep_indices) {
+      if (agrees) {
         row[x] = picture.indices[i];
       } else if (IsTransparentPixel(picture, i)) {
         row[x] = transparent;
+      } else if (index_map) {
+        row[x] = (*index_map)[picture.indices[i]];
       } else {
         const ui::Colour c = bitmap.Data()[i];
         auto found = index_of.find(c);
         if (found == index_of.end())
           found = index_of.emplace(c, static_cast<std::uint8_t>(NearestPaletteIndex(c))).first;
         row[x] = found->second;
+        // An indexed picture whose table is in another order: where its
+        // colour is held by several entries, which one it had is unknown.
+        if (indexed && entries_of[c] > 1) ++import_indexing_.ambiguous;
       }
     }
   }

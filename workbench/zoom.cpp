@@ -9,12 +9,25 @@ ui::Colour CheckerAt(int x, int y) {
   return (x / kCheckerCell + y / kCheckerCell) % 2 == 0 ? kCheckerLight : kCheckerDark;
 }
 
+// The ring of a marked pixel: dashes of 2 screen pixels, black and white
+// in turn, that no flat colour looks like.
+bool OnMarkRing(const ZoomLook& look, int x, int y) {
+  if (look.scale < 4) return true;
+  const int lx = x % look.scale;
+  const int ly = y % look.scale;
+  const int first = look.GridShows() ? 1 : 0;
+  return lx == first || ly == first || lx == look.scale - 1 || ly == look.scale - 1;
+}
+
+ui::Colour MarkAt(int x, int y) { return (x + y) / 2 % 2 == 0 ? kMarkDark : kMarkLight; }
+
 // What the zoomed picture shows at (x, y), a point inside it.
 ui::Colour ZoomedColour(const TGFX& g, const std::array<std::uint32_t, 256>& palette, const ZoomLook& look, int x,
                         int y) {
   if (look.GridShows() && (x % look.scale == 0 || y % look.scale == 0)) return kGridColour;
   const std::optional<std::uint8_t> index = IndexAt(g, {x / look.scale, y / look.scale});
   if (!index) return kZoomBackground;
+  if (*index == look.marked && OnMarkRing(look, x, y)) return MarkAt(x, y);
   if (*index == look.hidden) return CheckerAt(x, y);
   return palette[*index];
 }

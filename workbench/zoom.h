@@ -21,12 +21,18 @@ inline constexpr ui::Colour kCheckerLight = 0xFFFFFF;
 inline constexpr ui::Colour kCheckerDark = 0xC0C0C0;
 inline constexpr ui::Colour kGridColour = 0x808080;
 inline constexpr ui::Colour kZoomBackground = 0x404040;
+inline constexpr ui::Colour kMarkLight = 0xFFFFFF;
+inline constexpr ui::Colour kMarkDark = 0x000000;
 
 struct ZoomLook {
   int scale = 8;
   bool grid = false;
   // The palette index drawn as a checkerboard; -1 for none.
   int hidden = -1;
+  // The palette index whose pixels are outlined by a black and white dashed
+  // ring (filled with that pattern below 4x): the entry chosen in the usage
+  // window; -1 for none.
+  int marked = -1;
   bool GridShows() const { return grid && scale >= kGridMinScale; }
 };
 

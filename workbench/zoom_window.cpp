@@ -141,6 +141,12 @@ void TformZoom::ShowGraphic(int shown, int hidden) {
   Redraw();
 }
 
+void TformZoom::MarkIndex(int marked) {
+  if (look_.marked == marked) return;
+  look_.marked = marked;
+  Redraw();
+}
+
 const TGFX* TformZoom::Graphic() const {
   const std::size_t count = std::min<std::size_t>(state_.GraphicCount, state_.Graphics.size());
   if (shown_ < 0 || static_cast<std::size_t>(shown_) >= count) return nullptr;
@@ -420,6 +426,7 @@ void TformVelmorantEditor::RedrawZoom() {
   const std::intptr_t t = shpTranColor->Tag();
   const bool hides = chkUseTranColor->Checked() && t >= 0 && t < 256;
   zoom_.ShowGraphic(ShownGraphic(), hides ? static_cast<int>(t) : -1);
+  RefreshUsage();
 }
 
 }  // namespace velmorant

@@ -55,6 +55,8 @@ class TformZoom {
   // another graphic is cancelled first.
   void ShowGraphic(int shown, int hidden);
   int Shown() const { return shown_; }
+  // Outlines the pixels of palette index `marked` (-1: none).
+  void MarkIndex(int marked);
   // Until the window is first shown it draws nothing: the view's redraws
   // cost nothing for a user who never zooms.
   void Opened();

@@ -8,6 +8,8 @@
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
 
@@ -62,6 +64,21 @@ std::vector<std::string> CutTabs(QTabWidget& tabs) {
   return cut;
 }
 
+// A list's column headings, each within its column (the sort arrow and the
+// margins take room too).
+std::vector<std::string> CutHeadings(QTreeWidget& table) {
+  std::vector<std::string> cut;
+  QHeaderView* header = table.header();
+  const int arrow = header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+  const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  for (int i = 0; i < table.columnCount(); ++i) {
+    const QString text = table.headerItem()->text(i);
+    const int needed = header->fontMetrics().horizontalAdvance(text) + arrow + margin;
+    if (needed > header->sectionSize(i)) cut.push_back(text.toStdString());
+  }
+  return cut;
+}
+
 }  // namespace
 
 std::vector<std::string> CutCaptions(ui::QtBackend& backend, ui::Control& parent) {
@@ -72,6 +89,10 @@ std::vector<std::string> CutCaptions(ui::QtBackend& backend, ui::Control& parent
     cut.insert(cut.end(), below.begin(), below.end());
     QWidget* widget = backend.WidgetOf(*c);
     if (widget == nullptr) continue;
+    if (auto* table = qobject_cast<QTreeWidget*>(widget)) {
+      const std::vector<std::string> headings = CutHeadings(*table);
+      cut.insert(cut.end(), headings.begin(), headings.end());
+    }
     if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
       const std::vector<std::string> tab_texts = CutTabs(*tabs);
       cut.insert(cut.end(), tab_texts.begin(), tab_texts.end());

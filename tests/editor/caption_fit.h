@@ -8,7 +8,8 @@
 
 namespace velmorant::testing {
 
-// Every caption of the labels, check boxes, buttons and tabs below `parent`
+// Every caption of the labels, check boxes, buttons, tabs and list column
+// headings below `parent`
 // that is wider than the room its control gives it, in the language the
 // window shows now: a label grows with its text, so its room ends at its
 // parent's edge or at the next control to its right on its row.

@@ -66,8 +66,12 @@ class CaptionsTest : public ::testing::Test {
   // names the program and the opened file.
   std::vector<std::pair<std::string, std::string>> Captions() {
     std::vector<std::pair<std::string, std::string>> captions;
-    for (ui::Form* f : {&form.Form(), &form.Zoom().Form(), &about.Form()}) {
+    for (ui::Form* f : {&form.Form(), &form.Zoom().Form(), &form.Usage().Form(), &about.Form()}) {
       EachControl(*f, [&](ui::Control& c) {
+        if (c.Kind() == ui::ControlKind::ListView) {
+          for (const ui::ListColumn& column : static_cast<ui::ListView&>(c).Columns())
+            captions.emplace_back(c.Name(), column.caption);
+        }
         // A number (the zoom window's current indices) reads the same in
         // every language.
         const bool number = std::all_of(c.Caption().begin(), c.Caption().end(), [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); });
@@ -182,8 +186,11 @@ TEST_F(EnglishWindowTest, MenusTabsAndControlsSpeakEnglishInTheirPlaces) {
 
 // Every window's captions can be read whole in English too.
 TEST_F(EnglishWindowTest, EveryCaptionFitsInEnglish) {
-  app.Dispatch([&] { form.mnuGFXZoomClick(); });  // on the headless backend: the model only
-  for (ui::Form* window : {&form.Form(), &form.Zoom().Form(), &about.Form()}) {
+  app.Dispatch([&] {  // on the headless backend: the model only
+    form.mnuGFXZoomClick();
+    form.mnuPLTUsageClick();
+  });
+  for (ui::Form* window : {&form.Form(), &form.Zoom().Form(), &form.Usage().Form(), &about.Form()}) {
     qt.Realize(*window);
     qt.WindowOf(*window)->show();
     QApplication::processEvents();

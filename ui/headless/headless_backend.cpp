@@ -77,6 +77,10 @@ void HeadlessBackend::MouseDown(Image& image, ShiftState shift, int x, int y) {
 }
 
 void HeadlessBackend::Select(ComboBox& box, int index) { Dispatch([&box, index] { box.UserSelect(index); }); }
+void HeadlessBackend::Select(ListView& list, int row) { Dispatch([&list, row] { list.UserSelect(row); }); }
+void HeadlessBackend::ClickHeading(ListView& list, int column) {
+  Dispatch([&list, column] { list.UserSortBy(column); });
+}
 
 void HeadlessBackend::MouseDown(ScrollCanvas& canvas, ShiftState shift, int x, int y) {
   Dispatch([&canvas, shift, x, y] { canvas.UserMouseDown(shift, x, y); });

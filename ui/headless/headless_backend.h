@@ -85,6 +85,9 @@ class HeadlessBackend : public Backend {
   void MouseDown(Shape& shape, ShiftState shift, int x = 0, int y = 0);
   void MouseDown(Image& image, ShiftState shift, int x, int y);
   void Select(ComboBox& box, int index);
+  // `row` is the row's number, not its place in the sorted list.
+  void Select(ListView& list, int row);
+  void ClickHeading(ListView& list, int column);
   // Positions on a scroll canvas are in the control's coordinates.
   void MouseDown(ScrollCanvas& canvas, ShiftState shift, int x, int y);
   // `shift`: the buttons held and the modifier keys.

@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDropEvent>
@@ -270,6 +272,17 @@ QWidget* CreateWidget(QtBackend& backend, Control& control, QWidget* container) 
       return label;
     }
     case ControlKind::ListBox: return new QListWidget(container);
+    case ControlKind::ListView: {
+      auto* table = new QTreeWidget(container);
+      table->setRootIsDecorated(false);
+      table->setUniformRowHeights(true);
+      table->setSelectionMode(QAbstractItemView::SingleSelection);
+      table->setAllColumnsShowFocus(true);
+      table->header()->setSectionsClickable(true);
+      table->header()->setSortIndicatorShown(true);
+      table->header()->setStretchLastSection(true);
+      return table;
+    }
     case ControlKind::Button: return new QPushButton(container);
     case ControlKind::CheckBox: return new QCheckBox(container);
     case ControlKind::Shape: {

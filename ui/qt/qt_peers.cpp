@@ -9,7 +9,11 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
+#include <QHeaderView>
 #include <QListWidget>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTreeWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -214,6 +218,10 @@ void ControlPeer::ApplyItems() {
     ApplyItemIndex();
     return;
   }
+  if (control_->Kind() == ControlKind::ListView) {
+    ApplyListViewItems();
+    return;
+  }
   auto* list = qobject_cast<QListWidget*>(widget_.data());
   if (list == nullptr) return;
   const auto& model = static_cast<const ListBox&>(*control_);
@@ -233,12 +241,72 @@ void ControlPeer::ApplyItemIndex() {
     box->setCurrentIndex(static_cast<const ComboBox&>(*control_).ItemIndex());
     return;
   }
+  if (control_->Kind() == ControlKind::ListView) {
+    ApplyListViewSelection();
+    return;
+  }
   auto* list = qobject_cast<QListWidget*>(widget_.data());
   if (list == nullptr) return;
   const QSignalBlocker quiet(list);
   const int index = static_cast<const ListBox&>(*control_).ItemIndex();
   list->setCurrentRow(index);
   if (index < 0) list->clearSelection();
+}
+
+// The rows in the model's order, each item keeping its row number; the
+// swatch is an icon, which a selected row still shows.
+void ControlPeer::ApplyListViewItems() {
+  auto* table = static_cast<QTreeWidget*>(widget_.data());
+  const auto& model = static_cast<const ListView&>(*control_);
+  const QSignalBlocker quiet(table);
+  const int scrolled = table->verticalScrollBar() != nullptr ? table->verticalScrollBar()->value() : 0;
+  table->clear();
+  table->setColumnCount(static_cast<int>(model.Columns().size()));
+  QStringList headings;
+  for (const ListColumn& column : model.Columns()) headings << ShownCaption(column.caption);
+  table->setHeaderLabels(headings);
+  for (std::size_t c = 0; c < model.Columns().size(); ++c)
+    table->setColumnWidth(static_cast<int>(c), model.Columns()[c].width);
+  const QSignalBlocker quiet_header(table->header());
+  table->header()->setSortIndicator(model.SortColumn(),
+                                    model.SortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+  const int icon = std::max(4, model.RowHeight - 4);
+  table->setIconSize(QSize(icon * 2, icon));
+  QList<QTreeWidgetItem*> items;
+  for (const int row : model.Order()) {
+    const ListRow& data = model.Rows()[static_cast<std::size_t>(row)];
+    auto* item = new QTreeWidgetItem;
+    for (std::size_t c = 0; c < data.cells.size(); ++c) item->setText(static_cast<int>(c), ToQString(data.cells[c]));
+    item->setData(0, Qt::UserRole, row);
+    item->setSizeHint(0, QSize(0, model.RowHeight));
+    if (data.swatch && model.SwatchColumn >= 0) {
+      QPixmap swatch(icon * 2, icon);
+      swatch.fill(ToQColor(*data.swatch));
+      QPainter frame(&swatch);
+      frame.setPen(Qt::black);
+      frame.drawRect(0, 0, icon * 2 - 1, icon - 1);
+      frame.end();
+      item->setIcon(model.SwatchColumn, QIcon(swatch));
+    }
+    items << item;
+  }
+  table->addTopLevelItems(items);
+  ApplyListViewSelection();
+  if (table->verticalScrollBar() != nullptr) table->verticalScrollBar()->setValue(scrolled);
+}
+
+void ControlPeer::ApplyListViewSelection() {
+  auto* table = static_cast<QTreeWidget*>(widget_.data());
+  const int selected = static_cast<const ListView&>(*control_).Selected();
+  const QSignalBlocker quiet(table);
+  table->clearSelection();
+  for (int i = 0; i < table->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = table->topLevelItem(i);
+    if (item->data(0, Qt::UserRole).toInt() != selected) continue;
+    table->setCurrentItem(item);
+    item->setSelected(true);
+    return;
+  }
 }
 
 void ControlPeer::ApplyActivePage() {
@@ -278,6 +346,7 @@ void ControlPeer::Connect() {
       });
       break;
     case ControlKind::ListBox: ConnectListBox(); break;
+    case ControlKind::ListView: ConnectListView(); break;
     case ControlKind::ComboBox:
       QObject::connect(static_cast<QComboBox*>(w), &QComboBox::activated, w, [this](int index) {
         if (auto* box = static_cast<ComboBox*>(control_)) backend_.DispatchEvent([box, index] { box->UserSelect(index); });
@@ -321,6 +390,20 @@ void ControlPeer::ConnectListBox() {
     if (!repeat_click_) return;
     repeat_click_ = false;
     UserSelects(list->row(item));
+  });
+}
+
+void ControlPeer::ConnectListView() {
+  auto* table = static_cast<QTreeWidget*>(widget_.data());
+  QObject::connect(table->header(), &QHeaderView::sectionClicked, table, [this](int column) {
+    if (auto* list = static_cast<ListView*>(control_)) backend_.DispatchEvent([list, column] { list->UserSortBy(column); });
+    Changed(Property::Items);  // Qt's own indicator gives way to the model's sort
+  });
+  QObject::connect(table, &QTreeWidget::currentItemChanged, table, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+    if (item == nullptr) return;
+    const int row = item->data(0, Qt::UserRole).toInt();
+    if (auto* list = static_cast<ListView*>(control_)) backend_.DispatchEvent([list, row] { list->UserSelect(row); });
+    Changed(Property::ItemIndex);
   });
 }
 

@@ -44,6 +44,9 @@ class ControlPeer : public Peer {
   void ApplyActivePage();
   void UpdateCanvas();
   void ConnectListBox();
+  void ConnectListView();
+  void ApplyListViewItems();
+  void ApplyListViewSelection();
   void UserTurnsPage(int index);
   void UserSelects(int row);
 
