@@ -15,7 +15,7 @@ constexpr int kSideLeft = kListWidth + 16;
 constexpr int kSideWidth = 160;
 
 std::vector<ui::ListColumn> UsageColumns() {
-  return {{"Index", 44}, {"Colour", 50}, {"RGB", 84}, {"Alpha", 42}, {"Pixels", 62}, {"Graphics", 56}, {"Marks", 100}};
+  return {{"Index", 44}, {"Colour", 50}, {"RGB", 84}, {"Alpha", 48}, {"Pixels", 62}, {"Graphics", 56}, {"Marks", 94}};
 }
 
 std::string RgbText(ui::Colour c) {

@@ -85,20 +85,18 @@ TEST_F(QtUsageTest, ListShowsSwatchesSortsByHeadingAndTheZoomOutlinesTheChosenEn
   EXPECT_EQ(Table()->topLevelItem(0)->text(kUsagePixels).toStdString(), "24");
   EXPECT_EQ(Table()->topLevelItem(2)->data(0, Qt::UserRole).toInt(), 23);
 
-  // Choosing entry 200 on screen: its swatch is in its row, and the zoom
-  // window rings its pixels black and white.
+  // The swatch of the top row (entry 16) is in its cell on screen.
+  QRect swatch_cell = Table()->visualItemRect(Table()->topLevelItem(0));
+  swatch_cell.setLeft(header->sectionViewportPosition(kUsageSwatch));
+  swatch_cell.setWidth(header->sectionSize(kUsageSwatch));
+  EXPECT_GT(CountOnScreen(Table()->viewport(), swatch_cell, QColor(16, 16, 16)), 40);
+
+  // Choosing entry 200 on screen: the zoom window rings its pixels black
+  // and white.
   Table()->setCurrentItem(ItemOf(200));
   QApplication::processEvents();
   EXPECT_EQ(form.Usage().SelectedEntry(), 200);
   EXPECT_EQ(form.Zoom().Look().marked, 200);
-  QTreeWidgetItem* row = ItemOf(200);
-  Table()->scrollToItem(row);
-  QApplication::processEvents();
-  QRect swatch_cell = Table()->visualItemRect(row);
-  swatch_cell.setLeft(header->sectionViewportPosition(kUsageSwatch));
-  swatch_cell.setWidth(header->sectionSize(kUsageSwatch));
-  EXPECT_GT(CountOnScreen(Table()->viewport(), swatch_cell, QColor(200, 200, 200)), 40);
-
   auto* zoom = qobject_cast<QAbstractScrollArea*>(backend.WidgetOf(*form.Zoom().imgZoom));
   ASSERT_NE(zoom, nullptr);
   const QImage shot = ScreenOf(zoom->window());
