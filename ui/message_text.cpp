@@ -86,16 +86,17 @@ constexpr MessageText kTexts[] = {
      "The graphics has not the same size! Do you want to continue?"},
     {"Do you want to compress it?", "Do you want to compress it?"},
     // The colour usage window (workbench/usage_window.cpp).
-    {"Swap palette entries {a} and {b}? Every graphic keeps its look, but firmware code that draws with fixed palette indices will draw the other colour. Do you want to continue?",
-     "Swap palette entries {a} and {b}? Every graphic keeps its look, but firmware code that draws with fixed palette indices will draw the other colour. Do you want to continue?"},
+    // The longer forms first: a part of the shorter one would take their extra sentence.
     {"Swap palette entries {a} and {b}? Every graphic keeps its look, but firmware code that draws with fixed palette indices will draw the other colour. The transparent index moves with its entry, to {c}. Do you want to continue?",
      "Swap palette entries {a} and {b}? Every graphic keeps its look, but firmware code that draws with fixed palette indices will draw the other colour. The transparent index moves with its entry, to {c}. Do you want to continue?"},
-    {"Merge palette entry {a} into entry {b}? Its pixels take index {b} and its colour; entry {a} stays in the palette, unused. Firmware code that draws with fixed palette indices may still use entry {a}. Do you want to continue?",
-     "Merge palette entry {a} into entry {b}? Its pixels take index {b} and its colour; entry {a} stays in the palette, unused. Firmware code that draws with fixed palette indices may still use entry {a}. Do you want to continue?"},
+    {"Swap palette entries {a} and {b}? Every graphic keeps its look, but firmware code that draws with fixed palette indices will draw the other colour. Do you want to continue?",
+     "Swap palette entries {a} and {b}? Every graphic keeps its look, but firmware code that draws with fixed palette indices will draw the other colour. Do you want to continue?"},
     {"Merge palette entry {a} into entry {b}? Its pixels take index {b} and its colour; entry {a} stays in the palette, unused. Firmware code that draws with fixed palette indices may still use entry {a}. Entry {b} is the transparent index: those pixels become transparent. Do you want to continue?",
      "Merge palette entry {a} into entry {b}? Its pixels take index {b} and its colour; entry {a} stays in the palette, unused. Firmware code that draws with fixed palette indices may still use entry {a}. Entry {b} is the transparent index: those pixels become transparent. Do you want to continue?"},
     {"Merge palette entry {a} into entry {b}? Its pixels take index {b} and its colour; entry {a} stays in the palette, unused. Firmware code that draws with fixed palette indices may still use entry {a}. Entry {a} is the transparent index and stays so: those pixels become visible. Do you want to continue?",
      "Merge palette entry {a} into entry {b}? Its pixels take index {b} and its colour; entry {a} stays in the palette, unused. Firmware code that draws with fixed palette indices may still use entry {a}. Entry {a} is the transparent index and stays so: those pixels become visible. Do you want to continue?"},
+    {"Merge palette entry {a} into entry {b}? Its pixels take index {b} and its colour; entry {a} stays in the palette, unused. Firmware code that draws with fixed palette indices may still use entry {a}. Do you want to continue?",
+     "Merge palette entry {a} into entry {b}? Its pixels take index {b} and its colour; entry {a} stays in the palette, unused. Firmware code that draws with fixed palette indices may still use entry {a}. Do you want to continue?"},
     {"The compiled GUI block is {size} bytes long and does not fit the 65536-byte slot of the firmware. Nothing was "
      "written.",
      "The compiled GUI block is {size} bytes long and does not fit the 65536-byte slot of the firmware. Nothing was "
