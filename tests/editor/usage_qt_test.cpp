@@ -97,6 +97,11 @@ TEST_F(QtUsageTest, ListShowsSwatchesSortsByHeadingAndTheZoomOutlinesTheChosenEn
   QApplication::processEvents();
   EXPECT_EQ(form.Usage().SelectedEntry(), 200);
   EXPECT_EQ(form.Zoom().Look().marked, 200);
+  // Its swatch shows the entry's own colour, not one tinted by the selection.
+  QRect chosen_cell = Table()->visualItemRect(ItemOf(200));
+  chosen_cell.setLeft(header->sectionViewportPosition(kUsageSwatch));
+  chosen_cell.setWidth(header->sectionSize(kUsageSwatch));
+  EXPECT_GT(CountOnScreen(Table()->viewport(), chosen_cell, QColor(200, 200, 200)), 40);
   auto* zoom = qobject_cast<QAbstractScrollArea*>(backend.WidgetOf(*form.Zoom().imgZoom));
   ASSERT_NE(zoom, nullptr);
   const QImage shot = ScreenOf(zoom->window());

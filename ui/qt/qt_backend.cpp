@@ -277,7 +277,9 @@ QWidget* CreateWidget(QtBackend& backend, Control& control, QWidget* container) 
       table->setRootIsDecorated(false);
       table->setUniformRowHeights(true);
       table->setSelectionMode(QAbstractItemView::SingleSelection);
-      table->setAllColumnsShowFocus(true);
+      // No focus frame across the whole row: Fusion lays it as a tint over
+      // every cell, and a swatch would show another colour.
+      table->setAllColumnsShowFocus(false);
       table->header()->setSectionsClickable(true);
       table->header()->setSortIndicatorShown(true);
       table->header()->setStretchLastSection(true);

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <algorithm>
 
@@ -253,8 +254,35 @@ void ControlPeer::ApplyItemIndex() {
   if (index < 0) list->clearSelection();
 }
 
-// The rows in the model's order, each item keeping its row number; the
-// swatch is an icon, which a selected row still shows.
+namespace {
+
+constexpr int kSwatchRole = Qt::UserRole + 1;
+
+// Paints a row's swatch over the cell in its own colour. An icon would be
+// tinted with the selection colour on the selected row, and the chosen
+// entry would show a colour it does not have.
+class SwatchDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    const QVariant colour = index.data(kSwatchRole);
+    if (!colour.isValid()) return;
+    const int height = std::max(4, option.rect.height() - 4);
+    const QRect swatch(option.rect.left() + 4, option.rect.top() + (option.rect.height() - height) / 2,
+                       std::min(height * 2, option.rect.width() - 8), height);
+    painter->save();
+    painter->fillRect(swatch, colour.value<QColor>());
+    painter->setPen(Qt::black);
+    painter->drawRect(swatch.adjusted(0, 0, -1, -1));
+    painter->restore();
+  }
+};
+
+}  // namespace
+
+// The rows in the model's order, each item keeping its row number and its
+// swatch colour.
 void ControlPeer::ApplyListViewItems() {
   auto* table = static_cast<QTreeWidget*>(widget_.data());
   const auto& model = static_cast<const ListView&>(*control_);
@@ -270,8 +298,8 @@ void ControlPeer::ApplyListViewItems() {
   const QSignalBlocker quiet_header(table->header());
   table->header()->setSortIndicator(model.SortColumn(),
                                     model.SortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
-  const int icon = std::max(4, model.RowHeight - 4);
-  table->setIconSize(QSize(icon * 2, icon));
+  if (model.SwatchColumn >= 0 && table->itemDelegateForColumn(model.SwatchColumn) == nullptr)
+    table->setItemDelegateForColumn(model.SwatchColumn, new SwatchDelegate(table));
   QList<QTreeWidgetItem*> items;
   for (const int row : model.Order()) {
     const ListRow& data = model.Rows()[static_cast<std::size_t>(row)];
@@ -279,15 +307,7 @@ void ControlPeer::ApplyListViewItems() {
     for (std::size_t c = 0; c < data.cells.size(); ++c) item->setText(static_cast<int>(c), ToQString(data.cells[c]));
     item->setData(0, Qt::UserRole, row);
     item->setSizeHint(0, QSize(0, model.RowHeight));
-    if (data.swatch && model.SwatchColumn >= 0) {
-      QPixmap swatch(icon * 2, icon);
-      swatch.fill(ToQColor(*data.swatch));
-      QPainter frame(&swatch);
-      frame.setPen(Qt::black);
-      frame.drawRect(0, 0, icon * 2 - 1, icon - 1);
-      frame.end();
-      item->setIcon(model.SwatchColumn, QIcon(swatch));
-    }
+    if (data.swatch && model.SwatchColumn >= 0) item->setData(model.SwatchColumn, kSwatchRole, ToQColor(*data.swatch));
     items << item;
   }
   table->addTopLevelItems(items);
