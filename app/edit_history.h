@@ -59,6 +59,9 @@ struct EditSide {
 struct EditStep {
   EditSide before;
   EditSide after;
+  // What the command told on the status line, told again by its undo and
+  // redo; empty when it told nothing.
+  std::string told;
   std::size_t MemoryBytes() const;
 };
 

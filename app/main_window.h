@@ -416,7 +416,9 @@ class TformVelmorantEditor {
   void ApplyImport(const ImportSide& import);
   // `loaded` is the LoadRevision the command started with: a command during
   // which a file was opened records nothing.
-  void CommitStep(EditStep step, std::uint64_t loaded);
+  // `reports`: how many texts the status line had shown when the command
+  // began; a step keeps the text its command told.
+  void CommitStep(EditStep step, std::uint64_t loaded, std::uint64_t reports);
   ContentPrint PrintContent() const;
   bool BackToPickedUp() const;
   // The print of what was opened, when no edit has come since: before the
@@ -434,6 +436,7 @@ class TformVelmorantEditor {
   TformZoom zoom_;
   TformUsage usage_;
   EditHistory history_;
+  std::uint64_t status_reports_ = 0;  // texts the status line has shown
   bool unattended_ = false;
   std::string last_picture_folder_;
   // What the last coding of an imported picture found, for the status line.

@@ -8,7 +8,10 @@
 
 namespace velmorant {
 
-void TformVelmorantEditor::ReportStatus(const std::string& text) { StatusBar1->SetText(text); }
+void TformVelmorantEditor::ReportStatus(const std::string& text) {
+  StatusBar1->SetText(text);
+  ++status_reports_;
+}
 
 std::string TformVelmorantEditor::RelativeToWorkFolder(const std::string& path) const {
   const std::string& folder = state_.WorkFolder;

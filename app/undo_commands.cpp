@@ -189,6 +189,7 @@ void TformVelmorantEditor::RunAsStep(const std::function<void()>& command) {
   const std::uint64_t loaded = state_.LoadRevision;
   EditStep step;
   step.before = CaptureSide(ListGraphics->ItemIndex(), state_.CurrentIndex);
+  const std::uint64_t reports = status_reports_;
   history_.recording = &step;
   try {
     Running running(history_.running);
@@ -196,19 +197,20 @@ void TformVelmorantEditor::RunAsStep(const std::function<void()>& command) {
   } catch (...) {
     // What the command changed before it failed is a step too.
     history_.recording = nullptr;
-    CommitStep(std::move(step), loaded);
+    CommitStep(std::move(step), loaded, reports);
     throw;
   }
   history_.recording = nullptr;
-  CommitStep(std::move(step), loaded);
+  CommitStep(std::move(step), loaded, reports);
 }
 
-void TformVelmorantEditor::CommitStep(EditStep step, std::uint64_t loaded) {
+void TformVelmorantEditor::CommitStep(EditStep step, std::uint64_t loaded, std::uint64_t reports) {
   // A file opened while the command waited: the step belongs to a history
   // that is gone.
   if (loaded == state_.LoadRevision) {
     const EditSide& before = step.before;
     step.after = CaptureSide(ListGraphics->ItemIndex(), state_.CurrentIndex);
+    if (status_reports_ != reports) step.told = StatusBar1->Text();
     const bool changed = RecordChanges(step);
     if (changed || before.palette != step.after.palette || before.revision != step.after.revision)
       history_.steps.Add(std::move(step));
@@ -297,7 +299,9 @@ void TformVelmorantEditor::ApplySide(const EditSide& side) {
 void TformVelmorantEditor::mnuUndoClick() {
   if (history_.running > 0 || !CanUndo()) return;
   zoom_.CancelStroke();
-  ApplySide(history_.steps.Undo().before);
+  const EditStep& step = history_.steps.Undo();
+  ApplySide(step.before);
+  ReportStatus(step.told.empty() ? "Undone" : "Undone: " + step.told);
   ShowEditState();
   UpdateBudget();
   ListGraphicsClick();
@@ -306,7 +310,9 @@ void TformVelmorantEditor::mnuUndoClick() {
 void TformVelmorantEditor::mnuRedoClick() {
   if (history_.running > 0 || !CanRedo()) return;
   zoom_.CancelStroke();
-  ApplySide(history_.steps.Redo().after);
+  const EditStep& step = history_.steps.Redo();
+  ApplySide(step.after);
+  ReportStatus(step.told.empty() ? "Redone" : "Redone: " + step.told);
   ShowEditState();
   UpdateBudget();
   ListGraphicsClick();

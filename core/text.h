@@ -28,4 +28,9 @@ inline std::string WithThousands(std::uint64_t n) {
   return digits;
 }
 
+// "1 pixel", "1,024 pixels".
+inline std::string Counted(std::uint64_t count, const char* one, const char* many) {
+  return WithThousands(count) + " " + (count == 1 ? one : many);
+}
+
 }  // namespace velmorant

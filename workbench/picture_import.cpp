@@ -33,10 +33,6 @@ bool IsFolderPicture(const std::string& name) {
          HasExtension(name, ".jpg") || HasExtension(name, ".jpeg");
 }
 
-std::string Counted(std::size_t count, const char* one, const char* many) {
-  return WithThousands(count) + " " + (count == 1 ? one : many);
-}
-
 // Pad bytes are no part of a picture: a graphic replaced by a picture of
 // its own size keeps its own, so that its unedited picture brings it back
 // byte for byte. Only where the rows are laid out as a picture's would be.
@@ -269,6 +265,8 @@ void TformVelmorantEditor::cmdGFXReplaceClick() {
   ReplaceGraphic(static_cast<std::size_t>(i), imported);
   ScriptEdited(std::move(edit));
   ListGraphicsClick();
+  ReportStatus("Replaced graphic " + std::to_string(i + 1) + " with the picture (" + std::to_string(imported.Width) +
+               " × " + std::to_string(imported.Height) + ")");
 }
 
 void TformVelmorantEditor::ReplaceGraphic(std::size_t index, const TGFX& imported) {

@@ -26,10 +26,6 @@ std::int64_t RgbKey(ui::Colour c) {
   return std::int64_t{ui::RedOf(c)} << 16 | std::int64_t{ui::GreenOf(c)} << 8 | ui::BlueOf(c);
 }
 
-std::string Counted(std::uint64_t count, const char* one, const char* many) {
-  return WithThousands(count) + " " + (count == 1 ? one : many);
-}
-
 }  // namespace
 
 std::string UsageMarks(const EntryUsage& usage, bool transparent, const std::vector<int>& same_colour) {

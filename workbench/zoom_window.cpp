@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "core/text.h"
 
 namespace velmorant {
 namespace {
@@ -409,6 +410,10 @@ void TformVelmorantEditor::ZoomStrokeDone(int shown, Bytes& before) {
   if (shown < 0 || shown != ShownGraphic()) return;
   TGFX& g = state_.Graphics[static_cast<std::size_t>(shown)];
   if (before.size() != g.Pixels.size()) return;
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) changed += before[i] != g.Pixels[i];
+  ReportStatus(std::string(ToolCaption(zoom_.Tool())) + ": " + Counted(changed, "pixel", "pixels") + " of graphic " +
+               std::to_string(shown + 1) + " changed");
   GraphicEdit edit{static_cast<std::size_t>(shown),
                    TGFX{g.EncodedSize, g.Height, g.Width, g.ID, g.Encoded, std::move(before), g.PixelSize, g.RowPad}};
   ScriptEdited(std::move(edit));

@@ -37,6 +37,12 @@ inline constexpr std::array<ToolInfo, 6> kTools{{
     {DrawingTool::Eyedropper, "cmdToolEyedropper", "Eyedropper", "I"},
 }};
 
+inline const char* ToolCaption(DrawingTool tool) {
+  for (const ToolInfo& info : kTools)
+    if (info.tool == tool) return info.caption;
+  return "";
+}
+
 // The palette strip: 16 x 16 cells, index 16 row + column.
 inline constexpr int kStripCell = 5;
 // The header: the scale row and the pixel text, then the tool row, then the

@@ -121,13 +121,19 @@ TEST_P(GestureTest, GivesThePixelsAsOneStepThatUndoAndRedoRestoreByteForByte) {
   for (int y = 0; y < 3; ++y) EXPECT_EQ(after[y * 8 + 6], kPad) << y;
   EXPECT_EQ(form.History().Count(), 1u);
   EXPECT_TRUE(Marked());
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < after.size(); ++i) changed += after[i] != start_pixels[i];
+  const std::string told = std::string(ToolCaption(zoom().Tool())) + ": " + std::to_string(changed) + " pixels of graphic 1 changed";
+  EXPECT_EQ(form.StatusBar1->Text(), told);
 
   backend.PressKey(zoom().Form(), "Ctrl+Z");  // the main window's shortcut, from the zoom window
   EXPECT_EQ(state.Graphics[0].Pixels, start_pixels);
   EXPECT_FALSE(Marked());
+  EXPECT_EQ(form.StatusBar1->Text(), "Undone: " + told);
   backend.PressShortcut(form.Form(), "Ctrl+Y");
   EXPECT_EQ(state.Graphics[0].Pixels, after);
   EXPECT_TRUE(Marked());
+  EXPECT_EQ(form.StatusBar1->Text(), "Redone: " + told);
   EXPECT_TRUE(backend.ErrorBoxes().empty());
 }
 

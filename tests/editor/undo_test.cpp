@@ -458,6 +458,26 @@ TEST_F(UndoTest, TheBlockBudgetFollowsUndoAndRedo) {
   EXPECT_EQ(form.StatusBar1->RightText(), replaced);
 }
 
+// Undo and redo tell what they took back or did again: the step's own
+// words when its command told any.
+TEST_F(UndoTest, UndoAndRedoSayWhatTheyTookBack) {
+  OpenScript();
+  const std::vector<ui::Colour> row = {kRed, kBlue, kOrange, kTeal};
+  LoadPicture(WritePicture("told.bmp", MakePicture({row, row})));
+  const std::string loaded = form.StatusBar1->Text();
+  ASSERT_EQ(loaded.rfind("Loaded told.bmp", 0), 0u) << loaded;
+  Select(0);
+  backend.QueueAnswer(ui::MsgAnswer::Yes);  // another size
+  backend.Click(*form.cmdGFXReplace);
+  EXPECT_EQ(form.StatusBar1->Text(), "Replaced graphic 1 with the picture (4 × 2)");
+  ASSERT_TRUE(Undo());
+  EXPECT_EQ(form.StatusBar1->Text(), "Undone: Replaced graphic 1 with the picture (4 × 2)");
+  ASSERT_TRUE(Undo());
+  EXPECT_EQ(form.StatusBar1->Text(), "Undone: " + loaded);
+  ASSERT_TRUE(Redo());
+  EXPECT_EQ(form.StatusBar1->Text(), "Redone: " + loaded);
+}
+
 TEST_F(UndoTest, TheEditMenuComesLastWithItsShortcuts) {
   const auto& bar = form.Form().Menu().Items();
   ASSERT_EQ(bar.back().get(), form.mnuEdit);

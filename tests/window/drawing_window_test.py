@@ -15,8 +15,8 @@ import tempfile
 import time
 
 from real_window_test import check, read_sample
-from x_session import (Editor, Screenshot, XServer, differing, differing_box, main, wait_for, window_pixels,
-                       xdotool)
+from x_session import (Editor, Screenshot, XServer, above_status_line, differing, differing_box, main, wait_for,
+                       window_pixels, xdotool)
 
 SCALE = 8  # the zoom window's start
 HEADER = 164  # the zoom window's controls above its picture
@@ -56,8 +56,9 @@ def run(args):
                 return ["Ctrl+M opened no zoom window"] + editor.ended()
             zoom_id, zoom_box = zoom
             # On a small screen the zoom window comes over the main one: only
-            # the main window's part left of it is compared.
-            box = (box[0], box[1], min(box[2], zoom_box[0] - box[0]), box[3])
+            # the main window's part left of it is compared, above the status
+            # line, which tells what the stroke and its undo did.
+            box = above_status_line((box[0], box[1], min(box[2], zoom_box[0] - box[0]), box[3]))
             xdotool(server, "windowfocus", "--sync", zoom_id)
             # A row above the horizontal scroll bar.
             row = min(sample["height"] // 2, (zoom_box[3] - HEADER - 20) // SCALE - 1)

@@ -15,8 +15,8 @@ import sys
 import tempfile
 
 from real_window_test import check, read_sample
-from x_session import (Editor, Screenshot, XServer, differing, differing_box, main, on_screen, wait_for,
-                       window_pixels, xdotool)
+from x_session import (Editor, Screenshot, XServer, above_status_line, differing, differing_box, main, on_screen,
+                       wait_for, window_pixels, xdotool)
 
 GRID_PITCH = 13
 ZOOM_TITLE = r"^تكبير الجرافيك$"
@@ -84,6 +84,7 @@ def run(args):
             shot, ok = wait_for(server, lambda s: zoom_painted(window_pixels(s, zoom_box)))
             if not ok:
                 return ["the zoom window never showed the graphic"] + editor.ended()
+            before_shot = shot
             before = window_pixels(shot, box)
             zoom_before = window_pixels(shot, zoom_box)
 
@@ -104,11 +105,13 @@ def run(args):
             zoom_changed = differing(window_pixels(shot, zoom_box), zoom_before)
 
             xdotool(server, "key", "ctrl+z")
-            shot, ok = wait_for(server, lambda s: window_pixels(s, box) == before and
+            picture = above_status_line(box)
+            before = window_pixels(before_shot, picture)
+            shot, ok = wait_for(server, lambda s: window_pixels(s, picture) == before and
                                 window_pixels(s, zoom_box) == zoom_before)
             shot.save_png(os.path.join(args.screenshots, "undo-window-undone.png"))
             if not ok:
-                for name, area, then in (("main", box, before), ("zoom", zoom_box, zoom_before)):
+                for name, area, then in (("main", picture, before), ("zoom", zoom_box, zoom_before)):
                     now = window_pixels(shot, area)
                     if now != then:
                         failures.append("after Ctrl+Z, %d pixels of the %s window differ from before the right "

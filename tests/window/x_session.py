@@ -124,6 +124,15 @@ class Screenshot:
 
 # ---- driving the windows and comparing what they show ----
 
+STATUS_LINE = 24  # the main window's status line, at its bottom
+
+
+def above_status_line(box):
+    """The main window without its status line, which tells what each step did (undo too)."""
+    left, top, width, height = box
+    return left, top, width, height - STATUS_LINE
+
+
 def window_pixels(shot, box):
     left, top, width, height = box
     return [row[left:left + width] for row in shot.rows[top:top + height]]
