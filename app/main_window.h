@@ -196,9 +196,6 @@ class TformVelmorantEditor {
   // with one entry moved to the front, as GIMP writes it; nothing when the
   // picture's colours must be merged.
   std::optional<std::array<std::uint8_t, 256>> PictureIndexMap() const;
-  // The colours of the picture in imgImport (transparent pixels left out)
-  // that the display palette lacks.
-  std::size_t MissingPictureColours() const;
   // The palette index whose display colour looks nearest to `colour`.
   int NearestPaletteIndex(ui::Colour colour) const;
 

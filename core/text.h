@@ -1,8 +1,25 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace velmorant {
+
+// The length of the valid UTF-8 sequence of `length` bytes that `text`
+// starts with; 0 when it is not one (cut short, a wrong continuation byte,
+// an overlong form, a surrogate or a code point past U+10FFFF).
+inline std::size_t UtfSequenceLength(std::string_view text, std::size_t length) {
+  if (length == 0 || text.size() < length) return 0;
+  std::uint32_t code = static_cast<unsigned char>(text[0]) & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto c = static_cast<unsigned char>(text[k]);
+    if ((c & 0xC0) != 0x80) return 0;
+    code = code << 6 | (c & 0x3F);
+  }
+  const std::uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
 
 // Header texts of a block are single-byte text; the windowing layer takes
 // UTF-8. Each byte is read as the Latin-1 character of that code, so every
@@ -17,6 +34,48 @@ inline std::string Latin1ToUtf8(const std::string& bytes) {
       out += static_cast<char>(0xC0 | (b >> 6));
       out += static_cast<char>(0x80 | (b & 0x3F));
     }
+  }
+  return out;
+}
+
+// Text taken from a file, made safe to quote in a message: every control
+// character (C0, DEL and the C1 range, which terminals obey as commands) and
+// every byte that is not part of valid UTF-8 is written as \xNN, and a
+// backslash as \\. A NUL then no longer cuts the message short.
+inline std::string EscapedForMessage(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  const auto escape = [&out](unsigned char b) {
+    out += "\\x";
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == '\\') {
+      out += "\\\\";
+      ++i;
+      continue;
+    }
+    if (b < 0x80) {
+      if (b < 0x20 || b == 0x7F) {
+        escape(b);
+      } else {
+        out += static_cast<char>(b);
+      }
+      ++i;
+      continue;
+    }
+    const std::size_t length = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+    const std::size_t sequence = UtfSequenceLength(text.substr(i), length);
+    const bool c1 = sequence == 2 && b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+    if (sequence == 0 || c1) {
+      escape(b);
+      ++i;
+      continue;
+    }
+    out.append(text.substr(i, sequence));
+    i += sequence;
   }
   return out;
 }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string_view>
+
+#include "core/text.h"
 
 namespace velmorant {
 namespace {
@@ -10,6 +13,8 @@ namespace {
 constexpr std::size_t kMaxColours = 256;
 constexpr std::size_t kAdobeShort = 768;
 constexpr std::size_t kAdobeLong = 772;
+// A file that would change nothing is more likely the wrong file.
+constexpr const char* kNoColours = "the file holds no colours; a palette file needs at least one";
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -110,22 +115,35 @@ std::string_view Word(std::string_view& rest) {
   return word;
 }
 
+// The file's own text in a message: its start, with what a terminal or a
+// message box would take for a command written out.
 std::string Quoted(std::string_view text) {
   constexpr std::size_t kShown = 20;
-  return "\"" + std::string(text.substr(0, kShown)) + (text.size() > kShown ? "..." : "") + "\"";
+  return "\"" + EscapedForMessage(text.substr(0, kShown)) + (text.size() > kShown ? "..." : "") + "\"";
+}
+
+bool AllDigits(std::string_view word) {
+  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A decimal number of digits only, leading zeros allowed; nothing when it
+// exceeds `most`.
+std::optional<unsigned> Decimal(std::string_view word, unsigned most) {
+  const std::string_view digits = word.substr(std::min(word.find_first_not_of('0'), word.size()));
+  if (digits.size() > 3) return std::nullopt;
+  unsigned value = 0;
+  for (const char c : digits) value = value * 10 + static_cast<unsigned>(c - '0');
+  if (value > most) return std::nullopt;
+  return value;
 }
 
 // A decimal number of 0..255 (what a colour channel holds).
 unsigned Channel(std::string_view word, const Lines& lines, const char* what) {
   if (word.empty()) lines.Fail(std::string("the ") + what + " value is missing");
-  if (!std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    lines.Fail(Quoted(word) + " is not a number");
-  const std::string_view digits = word.substr(std::min(word.find_first_not_of('0'), word.size()));
-  if (digits.size() > 3 || (digits.size() == 3 && digits > "255"))
-    lines.Fail(std::string("the ") + what + " value " + Quoted(word) + " is outside 0..255");
-  unsigned value = 0;
-  for (const char c : digits) value = value * 10 + static_cast<unsigned>(c - '0');
-  return value;
+  if (!AllDigits(word)) lines.Fail(Quoted(word) + " is not a number");
+  const std::optional<unsigned> value = Decimal(word, 255);
+  if (!value) lines.Fail(std::string("the ") + what + " value " + Quoted(word) + " is outside 0..255");
+  return *value;
 }
 
 DisplayColour ColourOfWords(std::string_view& rest, const Lines& lines) {
@@ -154,6 +172,7 @@ PaletteFileContents ReadGimp(const Bytes& bytes, const std::string& file) {
     const DisplayColour c = ColourOfWords(rest, lines);
     AddColour(contents, c, lines);
   }
+  if (contents.colours.empty()) lines.FailAtEnd(kNoColours);
   return contents;
 }
 
@@ -166,11 +185,11 @@ PaletteFileContents ReadJasc(const Bytes& bytes, const std::string& file) {
   if (Trim(line) != "0100") lines.Fail("the version is " + Quoted(Trim(line)) + ", not \"0100\"");
   if (!lines.Next(line)) lines.FailAtEnd("the number of colours is missing");
   const std::string_view count_text = Trim(line);
-  if (count_text.empty() || !std::all_of(count_text.begin(), count_text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    lines.Fail(Quoted(count_text) + " is not a number of colours");
-  if (count_text.size() > 3 || std::stoul(std::string(count_text)) > kMaxColours)
-    lines.Fail("more than 256 colours (" + Quoted(count_text) + ")");
-  const std::size_t count = std::stoul(std::string(count_text));
+  if (!AllDigits(count_text)) lines.Fail(Quoted(count_text) + " is not a number of colours");
+  const std::optional<unsigned> announced = Decimal(count_text, kMaxColours);
+  if (!announced) lines.Fail("more than 256 colours (" + Quoted(count_text) + ")");
+  if (*announced == 0) lines.Fail(kNoColours);
+  const std::size_t count = *announced;
   PaletteFileContents contents;
   while (contents.colours.size() < count) {
     if (!lines.Next(line))

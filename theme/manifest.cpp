@@ -6,6 +6,8 @@
 #include <cctype>
 #include <set>
 
+#include "core/text.h"
+
 namespace velmorant {
 namespace {
 
@@ -154,7 +156,8 @@ std::string EntryText(std::uint32_t entry) {
 }  // namespace
 
 ManifestError::ManifestError(const std::string& file, const std::string& field, const std::string& problem)
-    : std::runtime_error(file + ": " + (field.empty() ? "" : field + ": ") + problem), field_(field) {}
+    : std::runtime_error(file + ": " + (field.empty() ? "" : field + ": ") + EscapedForMessage(problem)),
+      field_(field) {}
 
 ThemeManifest ReadThemeManifest(const std::string& text, const std::string& file) {
   const json root = ParseJson(text, file);

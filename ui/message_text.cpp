@@ -78,6 +78,8 @@ constexpr MessageText kTexts[] = {
 
     // Editing, compiling and exporting (workbench/, block/compile_commands.cpp).
     {"Color Used in another graphics! Do you want to modify?", "Color Used in another graphics! Do you want to modify?"},
+    {"A .{extension} picture cannot be imported: only .bmp, .png, .gif, .jpg and .jpeg pictures can.",
+     "A .{extension} picture cannot be imported: only .bmp, .png, .gif, .jpg and .jpeg pictures can."},
     {"Too much colors for the palette! {count} colour was coded as the nearest colour of the palette.",
      "Too much colors for the palette! {count} colour was coded as the nearest colour of the palette."},
     {"Too much colors for the palette! {count} colours were coded as the nearest colour of the palette.",

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <mutex>
 #include <stdexcept>
+#include <span>
 #include <utility>
 
 #include "ui/picture_decoder.h"
@@ -17,13 +18,22 @@ namespace ui {
 
 namespace {
 
-// The pixels end as 4 bytes each, so Qt may allocate that much for one
-// image and no more.
-constexpr int kAllocationLimitMb = static_cast<int>(kMaxPicturePixels * 4 >> 20);
+// The fuzz build decodes smaller pictures, so that an input that declares
+// a large one costs a thousandth of a second and not a tenth.
+#ifdef VELMORANT_FUZZ_DECODED_PIXELS
+constexpr std::int64_t kDecodedPixels = VELMORANT_FUZZ_DECODED_PIXELS;
+#else
+constexpr std::int64_t kDecodedPixels = kMaxPicturePixels;
+#endif
+// Qt decodes a 16-bit PNG at 8 bytes a pixel: it may allocate that much
+// for one image and no more. What ends in our bitmap is 4 bytes a pixel.
+constexpr int kAllocationLimitMb = static_cast<int>(std::max<std::int64_t>(1, kDecodedPixels * 8 >> 20));
+// Rows converted at a time, so that the picture is never held twice whole.
+constexpr int kStripRows = 64;
 
 // Refuse before decoding what would not fit (Qt's own limit would only say
 // "damaged").
-bool TooMuchMemory(std::int64_t width, std::int64_t height) { return width * height > kMaxPicturePixels; }
+bool TooMuchMemory(std::int64_t width, std::int64_t height) { return width * height > kDecodedPixels; }
 
 // A pixel of an indexed picture that points past its colour table: Qt would
 // quietly show the table's last colour, or white.
@@ -63,19 +73,24 @@ void KeepIndices(const QImage& image, Picture& picture) {
   }
 }
 
-// Converts in place where Qt can, so that the picture is not held twice.
-Picture ToPicture(QImage image) {
+// Converts a strip of rows at a time: the decoded picture and our bitmap
+// are held, never a third copy of the whole.
+Picture ToPicture(const QImage& image) {
   Picture picture{PictureKind::Bitmap, Bitmap()};
   KeepIndices(image, picture);
   const bool alpha = image.hasAlphaChannel();
-  image.convertTo(QImage::Format_ARGB32);
   picture.bitmap = Bitmap(image.width(), image.height());
   if (alpha) picture.alpha.reserve(static_cast<std::size_t>(image.width()) * image.height());
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      picture.bitmap.SetPixel(x, y, Rgb(qRed(row[x]), qGreen(row[x]), qBlue(row[x])));
-      if (alpha) picture.alpha.push_back(static_cast<std::uint8_t>(qAlpha(row[x])));
+  for (int top = 0; top < image.height(); top += kStripRows) {
+    const int rows = std::min(kStripRows, image.height() - top);
+    const QImage strip = image.copy(0, top, image.width(), rows).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < rows; ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+      const std::span<Colour> out = picture.bitmap.Row(top + y);
+      for (int x = 0; x < image.width(); ++x) {
+        out[static_cast<std::size_t>(x)] = Rgb(qRed(row[x]), qGreen(row[x]), qBlue(row[x]));
+        if (alpha) picture.alpha.push_back(static_cast<std::uint8_t>(qAlpha(row[x])));
+      }
     }
   }
   return picture;
@@ -114,9 +129,9 @@ QImage Decode(const Bytes& bytes, const char* format, const char* bad_message) {
 
 // The file's bytes are freed before the conversion, which needs the most.
 Picture DecodePicture(Bytes bytes, const char* format, const char* bad_message) {
-  QImage image = Decode(bytes, format, bad_message);
+  const QImage image = Decode(bytes, format, bad_message);
   Bytes().swap(bytes);
-  return ToPicture(std::move(image));
+  return ToPicture(image);
 }
 
 }  // namespace ui

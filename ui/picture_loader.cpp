@@ -11,6 +11,7 @@
 #include "ui/file_system.h"
 #include "ui/picture.h"
 #include "ui/picture_decoder.h"
+#include "ui/png_chunks.h"
 
 namespace ui {
 
@@ -69,9 +70,22 @@ void CheckBitmapHeader(const Bytes& b) {
   if (b.size() < pixels_at + row_size * rows) throw std::runtime_error(kBadBitmap);
 }
 
+// Qt's reader gives the size of a GIF's first frame, and then makes a
+// picture of the whole logical screen: the screen is what must fit.
+void CheckGifScreen(const Bytes& b) {
+  if (b.size() < 10) return;
+  const std::int64_t width = LE(b, 6, 2);
+  const std::int64_t height = LE(b, 8, 2);
+  if (width * height > kMaxPicturePixels) throw std::runtime_error(kPictureTooMuchMemory);
+}
+
 Picture DecodeFile(const std::string& path, const char* format, const char* bad_message) {
   Bytes bytes = ReadWholeFile(path, kMaxPictureFile);
-  if (std::string_view(format) == "BMP") CheckBitmapHeader(bytes);
+  const std::string_view kind(format);
+  if (kind == "BMP") CheckBitmapHeader(bytes);
+  if (kind == "GIF") CheckGifScreen(bytes);
+  if (kind == "PNG") bytes = KeepPictureChunks(bytes);
+  if (kind == "ICO") bytes = KeepIconPictureChunks(bytes);
   return DecodePicture(std::move(bytes), format, bad_message);
 }
 
@@ -79,7 +93,7 @@ Picture DecodeFile(const std::string& path, const char* format, const char* bad_
 
 Picture PictureFromPng(Bytes png) {
   if (png.size() > kMaxPictureFile) throw std::runtime_error(kPictureTooMuchMemory);
-  return DecodePicture(std::move(png), "PNG", kBadPng);
+  return DecodePicture(KeepPictureChunks(png), "PNG", kBadPng);
 }
 
 Picture LoadPictureFile(const std::string& path) {

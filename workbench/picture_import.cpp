@@ -2,16 +2,18 @@
 // becomes palette indices and run-length code, and can replace a graphic.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
-#include <limits>
-#include <unordered_map>
-#include <unordered_set>
+#include <optional>
+#include <span>
+#include <stdexcept>
 
 #include "app/main_window.h"
 #include "core/text.h"
 #include "script/colour.h"
 #include "script/rle.h"
 #include "ui/file_system.h"
+#include "workbench/colour_match.h"
 #include "workbench/table_order.h"
 
 namespace velmorant {
@@ -33,6 +35,41 @@ bool IsFolderPicture(const std::string& name) {
          HasExtension(name, ".jpg") || HasExtension(name, ".jpeg");
 }
 
+// The picture types an import takes, whatever the letter case: those of the
+// picture dialog. An icon or a metafile holds no bitmap to take colours
+// and indices from, and is refused before it is read.
+void CheckImportType(const std::string& path) {
+  const std::string name = ui::FileNameOf(path);
+  const std::size_t dot = name.rfind('.');
+  std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  std::string kind = extension;
+  std::transform(kind.begin(), kind.end(), kind.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* taken : {"bmp", "png", "gif", "jpg", "jpeg"})
+    if (kind == taken) return;
+  if (kind == "ico" || kind == "wmf" || kind == "emf")
+    throw std::runtime_error("A ." + extension +
+                             " picture cannot be imported: only .bmp, .png, .gif, .jpg and .jpeg pictures can.");
+}
+
+bool IsTransparentPixel(std::span<const std::uint8_t> alpha, std::size_t i) {
+  return i < alpha.size() && alpha[i] == 0;
+}
+
+// An indexed picture whose table is in another order: where a pixel's
+// colour is held by several palette entries, which one it had is unknown.
+std::size_t AmbiguousPixels(const ui::Picture& picture, const std::array<ui::Colour, 256>& palette) {
+  ColourTable once, shared;
+  for (const ui::Colour c : palette) {
+    if (once.Has(c)) shared.Set(c);
+    once.Set(c);
+  }
+  std::size_t ambiguous = 0;
+  const std::span<const ui::Colour> pixels = picture.bitmap.Data();
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    ambiguous += !IsTransparentPixel(picture.alpha, i) && shared.Has(pixels[i]);
+  return ambiguous;
+}
+
 // Pad bytes are no part of a picture: a graphic replaced by a picture of
 // its own size keeps its own, so that its unedited picture brings it back
 // byte for byte. Only where the rows are laid out as a picture's would be.
@@ -42,21 +79,10 @@ bool KeepsPadBytes(const TGFX& target, const TGFX& imported) {
          target.Pixels.size() == imported.Pixels.size() && target.RowPad > 0;
 }
 
-bool IsTransparentPixel(const ui::Picture& picture, std::size_t i) {
-  return i < picture.alpha.size() && picture.alpha[i] == 0;
-}
-
-// How far apart two colours look: the "redmean" weighting of the squared
-// red, green and blue differences, (2 + r/256) dR² + 4 dG² + (2 + (255 - r)/256)
-// dB² with r the two reds' mean, here scaled by 512 to stay in integers. It
-// follows the eye much better than plain RGB distance at no cost; ties go
-// to the lower palette index.
-std::int64_t ColourDistance(ui::Colour a, ui::Colour b) {
-  const std::int64_t red_sum = ui::RedOf(a) + ui::RedOf(b);
-  const std::int64_t dr = std::int64_t{ui::RedOf(a)} - ui::RedOf(b);
-  const std::int64_t dg = std::int64_t{ui::GreenOf(a)} - ui::GreenOf(b);
-  const std::int64_t db = std::int64_t{ui::BlueOf(a)} - ui::BlueOf(b);
-  return (1024 + red_sum) * dr * dr + 2048 * dg * dg + (1534 - red_sum) * db * db;
+std::array<bool, 256> TransparentEntries(const std::array<PaletteEntry, 256>& entries) {
+  std::array<bool, 256> transparent{};
+  for (std::size_t i = 0; i < entries.size(); ++i) transparent[i] = IsTransparentEntry(entries[i]);
+  return transparent;
 }
 
 }  // namespace
@@ -70,6 +96,7 @@ ui::FileDialogOptions& TformVelmorantEditor::PictureDialog(const char* title) {
 void TformVelmorantEditor::cmdLoadGFXClick() {
   const std::optional<std::string> path = app_.GetDialogs().OpenFile(PictureDialog(kLoadPictureTitle));
   if (!path) return;
+  CheckImportType(*path);
   const std::size_t added = TakeImportedPicture(ui::LoadPictureFile(*path));
   last_picture_folder_ = ui::FolderOf(*path);
   const TGFX& g = state_.ImportedGraphic;
@@ -126,48 +153,22 @@ std::optional<std::array<std::uint8_t, 256>> TformVelmorantEditor::PictureIndexM
 std::size_t TformVelmorantEditor::MergePictureColours() {
   const ui::Picture& picture = imgImport->GetPicture();
   const ui::Bitmap& bitmap = imgImport->Canvas();
-  // How many slots hold each colour. A slot that takes a new colour gives up
-  // its old one, which may then be missing from the palette.
-  std::unordered_map<ui::Colour, int> slots;
-  for (const ui::Colour c : state_.DisplayPalette) ++slots[c];
-  bool full = false;
-  std::size_t added = 0;
-  const std::span<const ui::Colour> pixels = bitmap.Data();
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    const ui::Colour c = pixels[i];
-    if (IsTransparentPixel(picture, i) || slots[c] > 0) continue;
-    if (state_.PaletteTop >= 256) {
-      full = true;
-      continue;
-    }
-    const int s = state_.PaletteTop;
-    --slots[state_.DisplayPalette[s]];
-    ++slots[c];
-    state_.DisplayPalette[s] = c;
-    PaintSwatch(s, c);
-    DisplayToEntry(s);
-    state_.PaletteTop = s + 1;
-    ++added;
+  std::array<ui::Colour, 256> palette = state_.DisplayPalette;
+  const ColourMerge merge = MergeColours(palette, state_.PaletteTop, bitmap.Data(), picture.alpha);
+  for (const auto& [slot, colour] : merge.added) {
+    state_.DisplayPalette[slot] = colour;
+    PaintSwatch(slot, colour);
+    DisplayToEntry(slot);
   }
-  if (added > 0) ScriptEdited();
-  const std::size_t missing = MissingPictureColours();
-  if (full || missing > 0) {
+  state_.PaletteTop = merge.top;
+  if (!merge.added.empty()) ScriptEdited();
+  if (merge.full || merge.missing > 0) {
     Ask(ui::MsgKind::Error,
-        "Too much colors for the palette! " + std::to_string(missing) +
-            (missing == 1 ? " colour was" : " colours were") + " coded as the nearest colour of the palette.",
+        "Too much colors for the palette! " + std::to_string(merge.missing) +
+            (merge.missing == 1 ? " colour was" : " colours were") + " coded as the nearest colour of the palette.",
         ui::MsgButtons::Yes);
   }
-  return added;
-}
-
-std::size_t TformVelmorantEditor::MissingPictureColours() const {
-  const ui::Picture& picture = imgImport->GetPicture();
-  std::unordered_set<ui::Colour> palette(state_.DisplayPalette.begin(), state_.DisplayPalette.end());
-  std::unordered_set<ui::Colour> missing;
-  const std::span<const ui::Colour> pixels = picture.bitmap.Data();
-  for (std::size_t i = 0; i < pixels.size(); ++i)
-    if (!IsTransparentPixel(picture, i) && !palette.count(pixels[i])) missing.insert(pixels[i]);
-  return missing.size();
+  return merge.added.size();
 }
 
 int TformVelmorantEditor::PaletteIndexOf(ui::Colour colour) const {
@@ -177,21 +178,7 @@ int TformVelmorantEditor::PaletteIndexOf(ui::Colour colour) const {
 }
 
 int TformVelmorantEditor::NearestPaletteIndex(ui::Colour colour) const {
-  // The transparent entries are left out while any other is there: a
-  // visible colour should not vanish.
-  bool any_opaque = false;
-  for (const PaletteEntry e : state_.PaletteEntries) any_opaque = any_opaque || !IsTransparentEntry(e);
-  int best = 0;
-  std::int64_t best_distance = std::numeric_limits<std::int64_t>::max();
-  for (int i = 0; i < 256; ++i) {
-    if (any_opaque && IsTransparentEntry(state_.PaletteEntries[i])) continue;
-    const std::int64_t d = ColourDistance(colour, state_.DisplayPalette[i]);
-    if (d < best_distance) {
-      best = i;
-      best_distance = d;
-    }
-  }
-  return best;
+  return PaletteMatcher(state_.DisplayPalette, TransparentEntries(state_.PaletteEntries)).NearestBySearch(colour);
 }
 
 void TformVelmorantEditor::EncodeImportedPicture() {
@@ -207,41 +194,27 @@ void TformVelmorantEditor::EncodeImportedPicture() {
   const auto transparent = static_cast<std::uint8_t>(shpTranColor->Tag());
   import_indexing_ = {};
   if (index_map && !agrees) import_indexing_.moved_entry = (*index_map)[0];
-  // Colour to index: the first index of an exact colour, else the nearest.
-  std::unordered_map<ui::Colour, std::uint8_t> index_of;
-  std::unordered_map<ui::Colour, int> entries_of;
-  for (int i = 255; i >= 0; --i) {
-    index_of[state_.DisplayPalette[i]] = static_cast<std::uint8_t>(i);
-    ++entries_of[state_.DisplayPalette[i]];
-  }
-  const bool indexed = !picture.colour_table.empty();
-
   TGFX& g = state_.ImportedGraphic;
   g.Width = static_cast<std::uint16_t>(width);
   g.Height = static_cast<std::uint16_t>(height);
   g.PixelSize = static_cast<std::uint32_t>(height) * stride;
-  g.Pixels.assign(g.PixelSize, 0);
-  for (int y = 0; y < height; ++y) {
-    std::uint8_t* row = g.Pixels.data() + static_cast<std::size_t>(y) * stride;
-    for (int x = 0; x < width; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * width + x;
-      if (agrees) {
-        row[x] = picture.indices[i];
-      } else if (IsTransparentPixel(picture, i)) {
-        row[x] = transparent;
-      } else if (index_map) {
-        row[x] = (*index_map)[picture.indices[i]];
-      } else {
-        const ui::Colour c = bitmap.Data()[i];
-        auto found = index_of.find(c);
-        if (found == index_of.end())
-          found = index_of.emplace(c, static_cast<std::uint8_t>(NearestPaletteIndex(c))).first;
-        row[x] = found->second;
-        // An indexed picture whose table is in another order: where its
-        // colour is held by several entries, which one it had is unknown.
-        if (indexed && entries_of[c] > 1) ++import_indexing_.ambiguous;
+  if (agrees || index_map) {
+    g.Pixels.assign(g.PixelSize, 0);
+    for (int y = 0; y < height; ++y) {
+      std::uint8_t* row = g.Pixels.data() + static_cast<std::size_t>(y) * stride;
+      for (int x = 0; x < width; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * width + x;
+        if (agrees) {
+          row[x] = picture.indices[i];
+        } else {
+          row[x] = IsTransparentPixel(picture.alpha, i) ? transparent : (*index_map)[picture.indices[i]];
+        }
       }
     }
+  } else {
+    PaletteMatcher matcher(state_.DisplayPalette, TransparentEntries(state_.PaletteEntries));
+    g.Pixels = CodePixels(matcher, bitmap.Data(), picture.alpha, width, height, stride, transparent);
+    if (!picture.colour_table.empty()) import_indexing_.ambiguous = AmbiguousPixels(picture, state_.DisplayPalette);
   }
   g.Encoded = RleEncodePairs(g.Pixels);
   g.EncodedSize = static_cast<std::uint32_t>(g.Encoded.size());

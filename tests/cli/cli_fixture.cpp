@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +25,27 @@ std::vector<std::string> CliRun::OutLines() const {
   return lines;
 }
 
-CliRun RunCli(const std::vector<std::string>& args) {
+namespace {
+
+// posix_spawn sets no limits: the limited run forks and sets its own.
+pid_t StartLimited(char* const* argv, const std::string& out_path, const std::string& err_path,
+                   std::uint64_t address_space) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  const int in = open("/dev/null", O_RDONLY);
+  const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const rlimit limit{address_space, address_space};
+  if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+      setrlimit(RLIMIT_AS, &limit) != 0)
+    _exit(126);
+  execve(argv[0], argv, environ);
+  _exit(127);
+}
+
+}  // namespace
+
+CliRun RunCli(const std::vector<std::string>& args, std::uint64_t address_space) {
   TempFolder logs;
   const std::string out_path = logs / "out";
   const std::string err_path = logs / "err";
@@ -42,7 +63,8 @@ CliRun RunCli(const std::vector<std::string>& args) {
 
   CliRun run;
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = address_space > 0 ? (pid = StartLimited(argv.data(), out_path, err_path, address_space)) < 0
+                                        : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " + all[0]);
   int status = 0;

@@ -19,8 +19,9 @@ struct CliRun {
   std::vector<std::string> OutLines() const;
 };
 
-// Runs velmorant-cli with these arguments, no standard input.
-CliRun RunCli(const std::vector<std::string>& args);
+// Runs velmorant-cli with these arguments, no standard input; with an
+// address-space limit (RLIMIT_AS, in bytes) when one is given.
+CliRun RunCli(const std::vector<std::string>& args, std::uint64_t address_space = 0);
 
 // Two graphics of different widths (row pads 2 and 3), the grey palette
 // and a table of 3 rows.

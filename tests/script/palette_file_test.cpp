@@ -14,6 +14,11 @@ namespace {
 using ::testing::HasSubstr;
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+// All the bytes of a literal, a NUL inside included.
+template <std::size_t N>
+Bytes Raw(const char (&text)[N]) {
+  return Bytes(text, text + N - 1);
+}
 
 std::array<DisplayColour, 256> Rainbow() {
   std::array<DisplayColour, 256> colours{};
@@ -47,6 +52,12 @@ TEST(PaletteFile, WrittenFormsAreTheUsualOnes) {
   EXPECT_EQ(Bytes(adobe.begin() + 768, adobe.end()), (Bytes{0x01, 0x00, 0xFF, 0xFF}));
 }
 
+std::string Lines(const std::string& head, int count, const std::string& line) {
+  std::string text = head;
+  for (int i = 0; i < count; ++i) text += line;
+  return text;
+}
+
 TEST(PaletteFile, ReadsOtherProgramsForms) {
   const PaletteFileContents gimp = ReadPaletteFile(
       PaletteFileFormat::Gimp,
@@ -57,6 +68,10 @@ TEST(PaletteFile, ReadsOtherProgramsForms) {
   const PaletteFileContents jasc =
       ReadPaletteFile(PaletteFileFormat::Jasc, Text("JASC-PAL\n0100\n2\n1 2 3\n4 5 6\n\n"), "two.pal");
   EXPECT_EQ(jasc.colours, (std::vector<DisplayColour>{0x030201, 0x060504}));
+  // Leading zeros in the count, as in the colour values.
+  const PaletteFileContents zeros =
+      ReadPaletteFile(PaletteFileFormat::Jasc, Text(Lines("JASC-PAL\n0100\n0010\n", 10, "007 08 9\n")), "ten.pal");
+  EXPECT_EQ(zeros.colours, std::vector<DisplayColour>(10, 0x090807));
   Bytes act(772, 0);
   act[0] = 9;
   act[768] = 0x00, act[769] = 0x02, act[770] = 0xFF, act[771] = 0xFF;
@@ -64,12 +79,6 @@ TEST(PaletteFile, ReadsOtherProgramsForms) {
   EXPECT_EQ(adobe.colours, (std::vector<DisplayColour>{9, 0}));
   EXPECT_EQ(adobe.transparent, std::nullopt);
   EXPECT_EQ(ReadPaletteFile(PaletteFileFormat::Adobe, Bytes(768, 1), "a.act").colours.size(), 256u);
-}
-
-std::string Lines(const std::string& head, int count, const std::string& line) {
-  std::string text = head;
-  for (int i = 0; i < count; ++i) text += line;
-  return text;
 }
 
 struct Malformed {
@@ -134,6 +143,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "/tmp/in.pal: line 4: more than three numbers: \"4\""},
         Malformed{"jasc_extra_colour", PaletteFileFormat::Jasc, Text("JASC-PAL\n0100\n1\n1 2 3\n4 5 6\n"),
                   "/tmp/in.pal: line 5: more colours than the 1 the file announces"},
+        Malformed{"jasc_count_0256_zeros", PaletteFileFormat::Jasc, Text("JASC-PAL\n0100\n00257\n"),
+                  "/tmp/in.pal: line 3: more than 256 colours (\"00257\")"},
+        Malformed{"gimp_no_colours", PaletteFileFormat::Gimp, Text("GIMP Palette\nName: none\n# only this\n"),
+                  "/tmp/in.pal: line 4: the file holds no colours; a palette file needs at least one"},
+        Malformed{"jasc_no_colours", PaletteFileFormat::Jasc, Text("JASC-PAL\n0100\n000\n"),
+                  "/tmp/in.pal: line 3: the file holds no colours; a palette file needs at least one"},
+        // The file's bytes are quoted, never obeyed or cut: ESC, a NUL, a
+        // C1 control, a broken UTF-8 byte and a backslash written out;
+        // letters of other scripts kept.
+        Malformed{"gimp_control_bytes", PaletteFileFormat::Gimp,
+                  Raw("GIMP Palette\n\x1B[2J\x1B]0;x\x07 0 0\n"),
+                  "/tmp/in.pal: line 2: \"\\x1B[2J\\x1B]0;x\\x07\" is not a number"},
+        Malformed{"gimp_nul_and_more", PaletteFileFormat::Gimp,
+                  Raw("GIMP Palette\n1 2 a\0b\xC2\x9B\xFF\\\xD9\x84\n"),
+                  "/tmp/in.pal: line 2: \"a\\x00b\\xC2\\x9B\\xFF\\\\\xD9\x84\" is not a number"},
         Malformed{"act_truncated", PaletteFileFormat::Adobe, Act(767, 0, 0),
                   "/tmp/in.pal: 767 bytes; an Adobe colour table has 768 or 772 bytes"},
         Malformed{"act_count_257", PaletteFileFormat::Adobe, Act(772, 257, 0xFFFF),

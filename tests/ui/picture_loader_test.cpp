@@ -5,6 +5,7 @@
 #include <QImage>
 #include <stdexcept>
 
+#include "fuzz/png_builder.h"
 #include "temp_folder.h"
 #include "ui/bmp_file.h"
 #include "ui/controls.h"
@@ -160,6 +161,12 @@ TEST_F(PictureLoaderTest, ErrorTable) {
       {"huge-coded.bmp", CodedClaimingSize(9000, 9000),
        "L'image est trop grande pour être chargée (plus de 16777216 pixels)."},
       {"broken.ico", Bytes{0, 0, 1, 0, 9, 9}, "Icône incorrecte"},
+      // Qt reports the size of the first frame (1 x 1) and then makes a
+      // picture of the whole logical screen (5000 x 5000).
+      {"screen.gif",
+       Bytes{'G', 'I', 'F', '8', '9', 'a', 0x88, 0x13, 0x88, 0x13, 0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x2C, 0, 0,
+             0, 0, 1, 0, 1, 0, 0, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B},
+       "L'image est trop grande pour être chargée (plus de 16777216 pixels)."},
       {"missing.bmp", std::nullopt,
        "Impossible d'ouvrir le fichier \"" + dir / "missing.bmp" + "\". No such file or directory"},
       {"missing.wmf", std::nullopt,
@@ -205,6 +212,23 @@ TEST_F(PictureLoaderTest, JpegFromAnotherEncoderLoads) {
     EXPECT_TRUE(near(picture.bitmap.Pixel(0, 0), c.left, c.tolerance));
     EXPECT_TRUE(near(picture.bitmap.Pixel(c.width - 1, c.height - 1), c.right, c.tolerance));
   }
+}
+
+// Qt decodes 16 bits a sample at 8 bytes a pixel: 3000 x 3000 pixels, under
+// the pixel bound, take 72 MB there and must not pass for damaged.
+TEST_F(PictureLoaderTest, SixteenBitPngUnderThePixelBoundLoads) {
+  constexpr int kSide = 3000;
+  Bytes rows;
+  rows.reserve(static_cast<std::size_t>(kSide) * (1 + 6 * kSide));
+  for (int y = 0; y < kSide; ++y) {
+    rows.push_back(0);
+    for (int x = 0; x < kSide; ++x) rows.insert(rows.end(), {0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00});
+  }
+  const Picture picture = LoadPictureFile(Write("deep.png", velmorant::png_builder::Png(kSide, kSide, 16, 2, rows)));
+  ASSERT_EQ(picture.bitmap.Width(), kSide);
+  ASSERT_EQ(picture.bitmap.Height(), kSide);
+  EXPECT_EQ(picture.bitmap.Pixel(kSide - 1, kSide - 1), Rgb(255, 128, 0));
+  EXPECT_TRUE(picture.alpha.empty());
 }
 
 TEST_F(PictureLoaderTest, IconKeepsItsRenderingButOffersNoCanvas) {

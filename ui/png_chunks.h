@@ -1,0 +1,20 @@
+#pragma once
+// What of a PNG file reaches the decoder. A PNG may carry any number of
+// text, profile and other chunks that the decoder would inflate and copy
+// (a few kilobytes each can inflate to megabytes); the picture needs none
+// of them.
+#include "ui/file_system.h"
+
+namespace ui {
+
+// The PNG with only its IHDR, PLTE, tRNS, IDAT and IEND chunks, in their
+// order, up to IEND. Bytes that are no PNG, or chunks that run past the
+// end, go on as they are: the decoder refuses them.
+Bytes KeepPictureChunks(const Bytes& png);
+
+// An icon file (.ico) with each of its PNG images cut as KeepPictureChunks
+// does; its bitmap images stay as they are. An image the directory places
+// outside the file is left out; a file that is no icon goes on as it is.
+Bytes KeepIconPictureChunks(const Bytes& ico);
+
+}  // namespace ui

@@ -1,0 +1,216 @@
+#include "workbench/colour_match.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace velmorant {
+namespace {
+
+constexpr std::size_t kPageBits = 12;
+constexpr std::size_t kPageSize = std::size_t{1} << kPageBits;
+constexpr std::size_t kPages = (std::size_t{1} << 24) / kPageSize;
+
+// Cells of 8 values of each channel: 32 x 32 x 32 of them.
+constexpr unsigned kCellBits = 3;
+constexpr std::size_t kCells = std::size_t{1} << (3 * (8 - kCellBits));
+
+std::size_t CellOf(ui::Colour c) {
+  constexpr unsigned side = 8 - kCellBits;
+  return (ui::RedOf(c) >> kCellBits) | (ui::GreenOf(c) >> kCellBits) << side |
+         (ui::BlueOf(c) >> kCellBits) << (2 * side);
+}
+
+// The least and the most |x - v| for x in [low, high].
+std::int64_t LeastApart(int low, int high, int v) { return v < low ? low - v : v > high ? v - high : 0; }
+std::int64_t MostApart(int low, int high, int v) { return std::max(v - low, high - v); }
+
+bool IsTransparentPixel(std::span<const std::uint8_t> alpha, std::size_t i) { return i < alpha.size() && alpha[i] == 0; }
+
+}  // namespace
+
+struct ColourTable::Page {
+  std::array<std::uint64_t, kPageSize / 64> marks{};
+  std::array<std::uint8_t, kPageSize> values{};
+};
+
+ColourTable::ColourTable() : pages_(kPages) {}
+ColourTable::~ColourTable() = default;
+
+bool ColourTable::Has(ui::Colour c) const {
+  const Page* page = pages_[(c & 0xFFFFFF) >> kPageBits].get();
+  const std::size_t at = c & (kPageSize - 1);
+  return page != nullptr && (page->marks[at / 64] >> (at % 64) & 1) != 0;
+}
+
+std::uint8_t ColourTable::Value(ui::Colour c) const {
+  const Page* page = pages_[(c & 0xFFFFFF) >> kPageBits].get();
+  return page == nullptr ? 0 : page->values[c & (kPageSize - 1)];
+}
+
+void ColourTable::Clear(ui::Colour c) {
+  Page* page = pages_[(c & 0xFFFFFF) >> kPageBits].get();
+  const std::size_t at = c & (kPageSize - 1);
+  if (page != nullptr) page->marks[at / 64] &= ~(std::uint64_t{1} << (at % 64));
+}
+
+void ColourTable::Set(ui::Colour c, std::uint8_t value) {
+  std::unique_ptr<Page>& page = pages_[(c & 0xFFFFFF) >> kPageBits];
+  if (!page) page = std::make_unique<Page>();
+  const std::size_t at = c & (kPageSize - 1);
+  page->marks[at / 64] |= std::uint64_t{1} << (at % 64);
+  page->values[at] = value;
+}
+
+// (2 + r/256) dR² + 4 dG² + (2 + (255 - r)/256) dB² with r the two reds'
+// mean, scaled by 512. It follows the eye much better than plain RGB
+// distance at no cost.
+std::int64_t ColourDistance(ui::Colour a, ui::Colour b) {
+  const std::int64_t red_sum = ui::RedOf(a) + ui::RedOf(b);
+  const std::int64_t dr = std::int64_t{ui::RedOf(a)} - ui::RedOf(b);
+  const std::int64_t dg = std::int64_t{ui::GreenOf(a)} - ui::GreenOf(b);
+  const std::int64_t db = std::int64_t{ui::BlueOf(a)} - ui::BlueOf(b);
+  return (1024 + red_sum) * dr * dr + 2048 * dg * dg + (1534 - red_sum) * db * db;
+}
+
+PaletteMatcher::PaletteMatcher(const std::array<ui::Colour, 256>& palette, const std::array<bool, 256>& transparent)
+    : palette_(palette) {
+  const bool any_opaque = std::find(transparent.begin(), transparent.end(), false) != transparent.end();
+  for (int i = 0; i < 256; ++i)
+    if (!any_opaque || !transparent[i]) usable_.push_back(static_cast<std::uint8_t>(i));
+  for (int i = 255; i >= 0; --i) known_.Set(palette[i], static_cast<std::uint8_t>(i));
+}
+
+PaletteMatcher::~PaletteMatcher() = default;
+
+std::uint8_t PaletteMatcher::IndexOf(ui::Colour c) {
+  if (known_.Has(c)) return known_.Value(c);
+  const std::uint8_t index = Nearest(c);
+  known_.Set(c, index);
+  return index;
+}
+
+std::uint8_t PaletteMatcher::NearestBySearch(ui::Colour c) const {
+  std::uint8_t best = usable_.front();
+  std::int64_t best_distance = std::numeric_limits<std::int64_t>::max();
+  for (const std::uint8_t i : usable_) {
+    const std::int64_t d = ColourDistance(c, palette_[i]);
+    if (d < best_distance) {
+      best = i;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+std::uint8_t PaletteMatcher::Nearest(ui::Colour c) {
+  std::uint8_t best = 0;
+  std::int64_t best_distance = std::numeric_limits<std::int64_t>::max();
+  for (const std::uint8_t i : Candidates(CellOf(c))) {
+    const std::int64_t d = ColourDistance(c, palette_[i]);
+    if (d < best_distance) {
+      best = i;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+// An entry whose least distance to any colour of the cell exceeds the
+// greatest distance of some entry to every colour of it can never be
+// nearest, nor tie: it is left out. The others stay in index order, so the
+// search over them gives what a search over all would.
+const std::vector<std::uint8_t>& PaletteMatcher::Candidates(std::size_t cell) {
+  if (cells_.empty()) {
+    cells_.resize(kCells);
+    cell_made_.resize(kCells);
+  }
+  std::vector<std::uint8_t>& candidates = cells_[cell];
+  if (cell_made_[cell]) return candidates;
+  constexpr int side = 1 << kCellBits;
+  constexpr std::size_t mask = (std::size_t{1} << (8 - kCellBits)) - 1;
+  const int r0 = static_cast<int>(cell & mask) * side, r1 = r0 + side - 1;
+  const int g0 = static_cast<int>(cell >> (8 - kCellBits) & mask) * side, g1 = g0 + side - 1;
+  const int b0 = static_cast<int>(cell >> (2 * (8 - kCellBits)) & mask) * side, b1 = b0 + side - 1;
+  std::vector<std::int64_t> least(256);
+  std::int64_t bound = std::numeric_limits<std::int64_t>::max();
+  for (const std::uint8_t i : usable_) {
+    const ui::Colour p = palette_[i];
+    const int r = static_cast<int>(ui::RedOf(p)), g = static_cast<int>(ui::GreenOf(p));
+    const int b = static_cast<int>(ui::BlueOf(p));
+    const std::int64_t dr = LeastApart(r0, r1, r), dg = LeastApart(g0, g1, g), db = LeastApart(b0, b1, b);
+    least[i] = (1024 + r0 + r) * dr * dr + 2048 * dg * dg + (1534 - r1 - r) * db * db;
+    const std::int64_t mr = MostApart(r0, r1, r), mg = MostApart(g0, g1, g), mb = MostApart(b0, b1, b);
+    bound = std::min(bound, (1024 + r1 + r) * mr * mr + 2048 * mg * mg + (1534 - r0 - r) * mb * mb);
+  }
+  for (const std::uint8_t i : usable_)
+    if (least[i] <= bound) candidates.push_back(i);
+  cell_made_[cell] = true;
+  return candidates;
+}
+
+// Slot counts live in `slots` as count - 1 beside the colour's mark, so
+// that 256 slots of one colour still count.
+static void AddSlot(ColourTable& slots, ui::Colour c) {
+  if (slots.Has(c)) {
+    slots.Set(c, static_cast<std::uint8_t>(slots.Value(c) + 1));
+  } else {
+    slots.Set(c, 0);
+  }
+}
+
+static void DropSlot(ColourTable& slots, ui::Colour c) {
+  if (slots.Value(c) == 0) {
+    slots.Clear(c);
+  } else {
+    slots.Set(c, static_cast<std::uint8_t>(slots.Value(c) - 1));
+  }
+}
+
+ColourMerge MergeColours(std::array<ui::Colour, 256>& palette, int top, std::span<const ui::Colour> pixels,
+                         std::span<const std::uint8_t> alpha) {
+  ColourMerge merge;
+  ColourTable slots;
+  for (const ui::Colour c : palette) AddSlot(slots, c);
+  ColourTable seen;
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const ui::Colour c = pixels[i];
+    if (IsTransparentPixel(alpha, i) || seen.Has(c)) continue;
+    seen.Set(c);
+    if (slots.Has(c)) continue;
+    if (top >= 256) {
+      merge.full = true;
+      continue;
+    }
+    DropSlot(slots, palette[top]);
+    AddSlot(slots, c);
+    palette[top] = c;
+    merge.added.emplace_back(top, c);
+    ++top;
+  }
+  merge.top = top;
+  // A slot that took a colour may have given up one seen before: count
+  // what the palette lacks now, each colour once.
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const ui::Colour c = pixels[i];
+    if (IsTransparentPixel(alpha, i) || slots.Has(c) || !seen.Has(c)) continue;
+    ++merge.missing;
+    seen.Clear(c);
+  }
+  return merge;
+}
+
+std::vector<std::uint8_t> CodePixels(PaletteMatcher& matcher, std::span<const ui::Colour> pixels,
+                                     std::span<const std::uint8_t> alpha, int width, int height, std::size_t stride,
+                                     std::uint8_t transparent_index) {
+  std::vector<std::uint8_t> coded(stride * static_cast<std::size_t>(height), 0);
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = coded.data() + static_cast<std::size_t>(y) * stride;
+    for (int x = 0; x < width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * width + x;
+      row[x] = IsTransparentPixel(alpha, i) ? transparent_index : matcher.IndexOf(pixels[i]);
+    }
+  }
+  return coded;
+}
+
+}  // namespace velmorant

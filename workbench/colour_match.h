@@ -1,0 +1,85 @@
+#pragma once
+// The colour work of a picture import, without the window: which of the
+// picture's colours join the palette, and the palette index of each pixel.
+// Work and memory grow with the pixels, never with the pixels times the
+// colours: a colour is looked up in tables of all 2^24 colours, and the
+// nearest palette colour of a colour the palette lacks is searched once.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "ui/colour.h"
+
+namespace velmorant {
+
+// A byte and a mark for each of the 2^24 colours. Its pages of 4096 colours
+// are made on first use, so a small picture costs a few kilobytes and the
+// largest at most 18 MiB.
+class ColourTable {
+ public:
+  ColourTable();
+  ~ColourTable();
+  bool Has(ui::Colour c) const;
+  std::uint8_t Value(ui::Colour c) const;  // 0 for a colour without a mark
+  void Set(ui::Colour c, std::uint8_t value = 0);
+  void Clear(ui::Colour c);
+
+ private:
+  struct Page;
+  std::vector<std::unique_ptr<Page>> pages_;
+};
+
+// How far apart two colours look: the "redmean" weighting of the squared
+// red, green and blue differences, in integers.
+std::int64_t ColourDistance(ui::Colour a, ui::Colour b);
+
+// The palette index for any colour: the first entry of exactly that colour,
+// else the entry that looks nearest (ties to the lower index). Transparent
+// entries are left out of the nearest search while any other entry is
+// there: a visible colour should not vanish. Each answer is kept.
+class PaletteMatcher {
+ public:
+  PaletteMatcher(const std::array<ui::Colour, 256>& palette, const std::array<bool, 256>& transparent);
+  ~PaletteMatcher();
+  std::uint8_t IndexOf(ui::Colour c);
+  // The nearest entry by a search of every usable entry, for one colour.
+  std::uint8_t NearestBySearch(ui::Colour c) const;
+
+ private:
+  std::uint8_t Nearest(ui::Colour c);
+  const std::vector<std::uint8_t>& Candidates(std::size_t cell);
+
+  std::array<ui::Colour, 256> palette_;
+  std::vector<std::uint8_t> usable_;  // the entries a nearest search considers
+  ColourTable known_;
+  // Per cube of 8 x 8 x 8 colours, made when a colour inside it is first
+  // searched: the entries that can be nearest to some colour of it.
+  std::vector<std::vector<std::uint8_t>> cells_;
+  std::vector<bool> cell_made_;
+};
+
+// What a colour merge did to the palette.
+struct ColourMerge {
+  std::vector<std::pair<int, ui::Colour>> added;  // slot and its new colour, in order
+  int top = 0;                                    // the first free slot after it
+  bool full = false;                              // a colour found no free slot
+  std::size_t missing = 0;                        // colours the palette still lacks
+};
+
+// The picture's colours (pixels of alpha 0 left out; `alpha` empty when all
+// are opaque) that the palette lacks take the slots from `top` on, in the
+// order of the pixels. A slot that takes a colour gives up its old one.
+ColourMerge MergeColours(std::array<ui::Colour, 256>& palette, int top, std::span<const ui::Colour> pixels,
+                         std::span<const std::uint8_t> alpha);
+
+// The palette index of every pixel, rows of `stride` bytes (the pad bytes
+// 0): pixels of alpha 0 take `transparent_index`, the others their colour's
+// index by the matcher.
+std::vector<std::uint8_t> CodePixels(PaletteMatcher& matcher, std::span<const ui::Colour> pixels,
+                                     std::span<const std::uint8_t> alpha, int width, int height, std::size_t stride,
+                                     std::uint8_t transparent_index);
+
+}  // namespace velmorant
