@@ -6,6 +6,7 @@
 // never pointers into the editor state.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -37,7 +38,7 @@ struct PaletteSide {
 // replace button may use it.
 struct ImportSide {
   TGFX graphic;
-  ui::Picture picture;
+  std::shared_ptr<const ui::Picture> picture;  // shared with the control that shows it
   ui::Rect bounds;
   bool replace_enabled = false;
 };
@@ -48,7 +49,8 @@ struct EditSide {
   std::size_t graphic_slots = 0;
   std::uint32_t graphic_count = 0;
   std::vector<std::pair<std::size_t, TGFX>> graphics;
-  std::optional<ImportSide> import;
+  // Shared with what the history saw last: an import is held once.
+  std::shared_ptr<const ImportSide> import;
   std::optional<std::vector<std::string>> list;
   // Where the user was: the list's selection and the graphic shown.
   int item_index = -1;
@@ -71,7 +73,7 @@ struct EditStep {
 // (TformVelmorantEditor::ScriptEdited) and hands over its old value.
 struct SeenState {
   bool stale = true;  // to be read again before the next command
-  ImportSide import;
+  std::shared_ptr<const ImportSide> import;
   std::vector<std::string> list;
 };
 

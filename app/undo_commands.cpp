@@ -17,7 +17,7 @@ std::size_t SideBytes(const EditSide& side) {
   for (const std::string& hint : side.palette.hints) bytes += hint.capacity();
   for (const auto& [index, g] : side.graphics) bytes += GraphicBytes(g);
   if (side.import) {
-    bytes += GraphicBytes(side.import->graphic) + side.import->picture.bitmap.Data().size_bytes();
+    bytes += GraphicBytes(side.import->graphic) + side.import->picture->bitmap.Data().size_bytes();
   }
   if (side.list) {
     for (const std::string& item : *side.list) bytes += sizeof item + item.capacity();
@@ -145,12 +145,12 @@ PaletteSide TformVelmorantEditor::CapturePalette() const {
 }
 
 ImportSide TformVelmorantEditor::CaptureImport() const {
-  return {state_.ImportedGraphic, imgImport->GetPicture(), imgImport->Bounds(), cmdGFXReplace->Enabled()};
+  return {state_.ImportedGraphic, imgImport->SharedPicture(), imgImport->Bounds(), cmdGFXReplace->Enabled()};
 }
 
 void TformVelmorantEditor::ReadSeenState() {
   SeenState& seen = history_.seen;
-  seen.import = CaptureImport();
+  seen.import = std::make_shared<const ImportSide>(CaptureImport());
   seen.list = ListGraphics->Items();
   seen.stale = false;
 }
@@ -232,12 +232,13 @@ bool TformVelmorantEditor::RecordChanges(EditStep& step) {
     if (i < state_.Graphics.size()) after.graphics.emplace_back(i, state_.Graphics[i]);
   }
 
-  const ImportSide& shown = seen.import;
-  if (!SameGraphic(shown.graphic, state_.ImportedGraphic) || shown.picture != imgImport->GetPicture() ||
-      shown.bounds != imgImport->Bounds() || shown.replace_enabled != cmdGFXReplace->Enabled()) {
+  const ImportSide& shown = *seen.import;
+  const bool same_picture = shown.picture == imgImport->SharedPicture() || *shown.picture == imgImport->GetPicture();
+  if (!SameGraphic(shown.graphic, state_.ImportedGraphic) || !same_picture || shown.bounds != imgImport->Bounds() ||
+      shown.replace_enabled != cmdGFXReplace->Enabled()) {
     before.import = std::move(seen.import);
-    after.import = CaptureImport();
-    seen.import = *after.import;
+    after.import = std::make_shared<const ImportSide>(CaptureImport());
+    seen.import = after.import;
     changed = true;
   }
   if (seen.list != ListGraphics->Items()) {
@@ -282,7 +283,7 @@ void TformVelmorantEditor::ApplySide(const EditSide& side) {
   state_.GraphicCount = side.graphic_count;
   if (side.import) {
     ApplyImport(*side.import);
-    seen.import = *side.import;
+    seen.import = side.import;
   }
   if (side.list) {
     ListGraphics->ClearItems();

@@ -18,9 +18,10 @@ namespace {
 constexpr const char* kRebuildUsage =
     "Usage: velmorant-cli rebuild FILE --out OUT [--from DIR] [--replace ID=PICTURE]... [--compress | --no-compress]\n"
     "Opens FILE as the editor does, replaces each graphic ID (decimal or 0x-hex) with its picture\n"
-    "(.bmp, .png or .gif; an indexed picture whose colours agree with the palette keeps its indices,\n"
-    "else its new colours join the palette), compiles, and writes OUT: the firmware image with the\n"
-    "new GUI block, the new block, or the new script, as FILE was.\n"
+    "(.bmp, .png, .gif, .jpg or .jpeg, as the window's picture dialog; an indexed picture whose\n"
+    "colours agree with the palette keeps its indices, else its new colours join the palette),\n"
+    "compiles, and writes OUT: the firmware image with the new GUI block, the new block, or the\n"
+    "new script, as FILE was.\n"
     "--from DIR replaces, in the order of the table, every graphic for which DIR holds\n"
     "Im_ID_<ID>.png or Im_ID_<ID>.bmp, as extract writes them (the .png when both are there);\n"
     "a --replace of the same ID wins over DIR.\n"

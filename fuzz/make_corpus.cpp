@@ -19,6 +19,7 @@
 #include "theme/manifest.h"
 #include "ui/bmp_file.h"
 #include "ui/png_file.h"
+#include "fuzz/png_builder.h"
 
 using namespace velmorant;
 namespace fs = std::filesystem;
@@ -182,6 +183,17 @@ void WritePictures(const fs::path& root) {
   Save(dir, "core4.bmp", Bmp(12, 3, 2, 4, 0, sixteen, {0x01, 0x20, 0, 0, 0xF3, 0x40, 0, 0}));
 }
 
+Bytes Concat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// All the bytes of a literal, NULs inside included.
+template <std::size_t N>
+Bytes Raw(const char (&text)[N]) {
+  return Bytes(text, text + N - 1);
+}
+
 // An indexed PNG as the graphics export writes it, with two transparent
 // entries, and the smallest GIF: one pixel whose colour is transparent.
 void WriteOtherPictures(const fs::path& root) {
@@ -194,6 +206,20 @@ void WriteOtherPictures(const fs::path& root) {
   }
   for (int i = 0; i < 15; ++i) png.indices.push_back(static_cast<std::uint8_t>(i * 17 % 256));
   Save(root / "picture", "indexed.png", ui::EncodeIndexedPng(png));
+  // PNGs that no writer of ours makes: true colour with alpha at 16 bits,
+  // grey with text chunks, and both inside icons (with a bitmap image).
+  namespace pb = png_builder;
+  Bytes rgba16 = {0};
+  for (int x = 0; x < 3; ++x) rgba16.insert(rgba16.end(), {0x12, 0x34, 0, 0x80, 0xFF, 0xFF, 0x80, 0x00});
+  Bytes rgb8 = {1, 10, 20, 30, 5, 5, 5, 250, 0, 0};
+  const Bytes deep = pb::Png(3, 1, 16, 6, rgba16);
+  const Bytes texts = pb::Png(3, 1, 8, 2, rgb8,
+                              Concat(pb::Chunk("tEXt", Raw("Title\0seed")),
+                                     pb::Chunk("zTXt", Concat(Raw("Comment\0\0"), pb::Deflated(Bytes(64, 'a'))))));
+  Save(root / "picture", "rgba16.png", deep);
+  Save(root / "picture", "texts.png", texts);
+  Save(root / "picture", "two-images.ico", pb::Icon({texts, deep}));
+  Save(root / "picture", "indexed-in.ico", pb::Icon({ui::EncodeIndexedPng(png)}));
   Save(root / "picture", "pixel.gif",
        {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF,
         0xFF, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00,

@@ -271,26 +271,32 @@ void Shape::UserMouseDown(ShiftState shift, int x, int y) {
 // ---- Image ----
 
 Bitmap& Image::Canvas() {
-  if (picture_.kind == PictureKind::None) {
-    picture_.kind = PictureKind::Bitmap;
-    picture_.bitmap = Bitmap(Bounds().width, Bounds().height, kBlack);
+  if (picture_->kind == PictureKind::None) {
+    picture_ = std::make_shared<Picture>(Picture{PictureKind::Bitmap, Bitmap(Bounds().width, Bounds().height, kBlack)});
     Notify(Property::Picture);
   }
-  if (picture_.kind != PictureKind::Bitmap) throw std::runtime_error(kNotABitmapMessage);
-  return picture_.bitmap;
+  if (picture_->kind != PictureKind::Bitmap) throw std::runtime_error(kNotABitmapMessage);
+  if (picture_.use_count() > 1) picture_ = std::make_shared<Picture>(*picture_);
+  return picture_->bitmap;
 }
 
 void Image::LoadFromFile(const std::string& path) {
   Picture loaded = LoadPictureFile(path);
   SetPicture(std::move(loaded));
   // A metafile has no size we can read: the control keeps its own.
-  if (AutoSize && picture_.kind != PictureKind::Metafile) {
-    SetBounds({Bounds().left, Bounds().top, picture_.bitmap.Width(), picture_.bitmap.Height()});
+  if (AutoSize && picture_->kind != PictureKind::Metafile) {
+    SetBounds({Bounds().left, Bounds().top, picture_->bitmap.Width(), picture_->bitmap.Height()});
   }
 }
 
 void Image::SetPicture(Picture picture) {
-  picture_ = std::move(picture);
+  picture_ = std::make_shared<Picture>(std::move(picture));
+  Notify(Property::Picture);
+}
+
+// Only Canvas changes a picture, and it copies one that is shared first.
+void Image::SetPicture(std::shared_ptr<const Picture> picture) {
+  picture_ = picture ? std::const_pointer_cast<Picture>(std::move(picture)) : std::make_shared<Picture>();
   Notify(Property::Picture);
 }
 

@@ -379,12 +379,16 @@ class Image : public Control {
   void Invalidate() { Notify(Property::Canvas); }
   // The same for a part of it only.
   void InvalidatePart(Rect part) { NotifyCanvasPart(part); }
-  const Picture& GetPicture() const { return picture_; }
+  const Picture& GetPicture() const { return *picture_; }
+  // The picture as shared with whoever keeps it (the undo history): a large
+  // picture is then held once. Drawing on the canvas copies it first.
+  std::shared_ptr<const Picture> SharedPicture() const { return picture_; }
   // Loads a picture file chosen by its extension; on any error the previous
   // picture stays and the error propagates. With AutoSize the control takes
   // the picture's size.
   void LoadFromFile(const std::string& path);
   void SetPicture(Picture picture);
+  void SetPicture(std::shared_ptr<const Picture> picture);
   bool Transparent = false;  // pixels of the bottom-left pixel's colour are not painted
   bool Stretch = false;
   bool AutoSize = false;
@@ -392,7 +396,8 @@ class Image : public Control {
   void UserMouseDown(ShiftState shift, int x, int y);
 
  private:
-  Picture picture_;
+  // Never null; shared only while nobody draws on it (Canvas copies first).
+  std::shared_ptr<Picture> picture_ = std::make_shared<Picture>();
 };
 
 // A view onto a picture that may be larger than the control, with scroll

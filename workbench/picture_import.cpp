@@ -70,6 +70,13 @@ std::size_t AmbiguousPixels(const ui::Picture& picture, const std::array<ui::Col
   return ambiguous;
 }
 
+// The pixels of a picture, read without taking a copy of a shared one (as
+// the control's canvas would).
+const ui::Bitmap& BitmapOf(const ui::Picture& picture) {
+  if (picture.kind != ui::PictureKind::Bitmap) throw std::runtime_error(ui::kNotABitmapMessage);
+  return picture.bitmap;
+}
+
 // Pad bytes are no part of a picture: a graphic replaced by a picture of
 // its own size keeps its own, so that its unedited picture brings it back
 // byte for byte. Only where the rows are laid out as a picture's would be.
@@ -152,7 +159,7 @@ std::optional<std::array<std::uint8_t, 256>> TformVelmorantEditor::PictureIndexM
 
 std::size_t TformVelmorantEditor::MergePictureColours() {
   const ui::Picture& picture = imgImport->GetPicture();
-  const ui::Bitmap& bitmap = imgImport->Canvas();
+  const ui::Bitmap& bitmap = BitmapOf(picture);
   std::array<ui::Colour, 256> palette = state_.DisplayPalette;
   const ColourMerge merge = MergeColours(palette, state_.PaletteTop, bitmap.Data(), picture.alpha);
   for (const auto& [slot, colour] : merge.added) {
@@ -183,7 +190,7 @@ int TformVelmorantEditor::NearestPaletteIndex(ui::Colour colour) const {
 
 void TformVelmorantEditor::EncodeImportedPicture() {
   const ui::Picture& picture = imgImport->GetPicture();
-  const ui::Bitmap& bitmap = imgImport->Canvas();
+  const ui::Bitmap& bitmap = BitmapOf(picture);
   const int width = bitmap.Width();
   const int height = bitmap.Height();
   const std::uint32_t stride = StrideOf(width);

@@ -320,13 +320,22 @@ TEST_F(EditorTest, LoaderErrorsGoToTheErrorBoxAndChangeNothing) {
                                                             "Image bitmap incorrecte"}));
   backend.ClearLogs();
 
-  // A metafile loads and shows, but has no pixels to read.
-  temp.Write("drawing.wmf", Bytes{0xD7, 0xCD, 0xC6, 0x9A});
-  LoadPicture(temp / "drawing.wmf");
-  EXPECT_EQ(backend.ErrorBoxes(), std::vector<std::string>{ui::kNotABitmapMessage});
-  EXPECT_EQ(form.imgImport->GetPicture().kind, ui::PictureKind::Metafile);
-  EXPECT_EQ(state.DisplayPalette, display);
-  EXPECT_EQ(state.ImportedGraphic.Pixels, imported.Pixels);
+  // An icon or a metafile has no bitmap to import: refused by its type
+  // before it is read, whatever its bytes, and the picture shown stays.
+  for (const char* name : {"drawing.wmf", "drawing.EMF", "program.ico"}) {
+    SCOPED_TRACE(name);
+    temp.Write(name, Bytes{0xD7, 0xCD, 0xC6, 0x9A});
+    LoadPicture(temp / name);
+    const std::string extension = std::string(name).substr(std::string(name).rfind('.') + 1);
+    EXPECT_EQ(backend.ErrorBoxes(), std::vector<std::string>{"A ." + extension +
+                                                             " picture cannot be imported: only .bmp, .png, .gif, "
+                                                             ".jpg and .jpeg pictures can."});
+    backend.ClearLogs();
+    EXPECT_EQ(form.imgImport->GetPicture().kind, ui::PictureKind::Bitmap);
+    EXPECT_EQ(form.imgImport->GetPicture().bitmap, shown);
+    EXPECT_EQ(state.DisplayPalette, display);
+    EXPECT_EQ(state.ImportedGraphic.Pixels, imported.Pixels);
+  }
 }
 
 // The folder command, run before any file is opened or after a firmware image.
