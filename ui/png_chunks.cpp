@@ -49,10 +49,9 @@ void KeepChunks(const std::uint8_t* data, std::size_t size, Bytes& out) {
   while (at < size) {
     const std::size_t left = size - at;
     const std::uint64_t length = left >= 4 ? BE32(data + at) : 0;
-    if (left < kChunkFrame || length > left - kChunkFrame) {
-      out.insert(out.end(), data + at, data + size);
-      return;
-    }
+    // A chunk cut short ends the PNG here: the decoder would first allocate
+    // all that the chunk's length claims.
+    if (left < kChunkFrame || length > left - kChunkFrame) return;
     const std::size_t whole = kChunkFrame + static_cast<std::size_t>(length);
     const std::uint8_t* type = data + at + 4;
     if (IsPictureChunk(type)) out.insert(out.end(), data + at, data + at + whole);

@@ -8,8 +8,9 @@
 namespace ui {
 
 // The PNG with only its IHDR, PLTE, tRNS, IDAT and IEND chunks, in their
-// order, up to IEND. Bytes that are no PNG, or chunks that run past the
-// end, go on as they are: the decoder refuses them.
+// order, up to IEND or the first chunk that runs past the end of the file
+// (whose length could make the decoder allocate up to 4 GiB). Bytes that
+// are no PNG go on as they are: the decoder refuses them.
 Bytes KeepPictureChunks(const Bytes& png);
 
 // An icon file (.ico) with each of its PNG images cut as KeepPictureChunks

@@ -24,6 +24,8 @@ std::size_t CellOf(ui::Colour c) {
 std::int64_t LeastApart(int low, int high, int v) { return v < low ? low - v : v > high ? v - high : 0; }
 std::int64_t MostApart(int low, int high, int v) { return std::max(v - low, high - v); }
 
+constexpr std::size_t kSliceCells = 1024;
+
 bool IsTransparentPixel(std::span<const std::uint8_t> alpha, std::size_t i) { return i < alpha.size() && alpha[i] == 0; }
 
 }  // namespace
@@ -71,6 +73,11 @@ std::int64_t ColourDistance(ui::Colour a, ui::Colour b) {
   const std::int64_t db = std::int64_t{ui::BlueOf(a)} - ui::BlueOf(b);
   return (1024 + red_sum) * dr * dr + 2048 * dg * dg + (1534 - red_sum) * db * db;
 }
+
+struct PaletteMatcher::CellSlice {
+  std::array<std::vector<std::uint8_t>, kSliceCells> candidates;
+  std::array<bool, kSliceCells> made{};
+};
 
 PaletteMatcher::PaletteMatcher(const std::array<ui::Colour, 256>& palette, const std::array<bool, 256>& transparent)
     : palette_(palette) {
@@ -120,12 +127,11 @@ std::uint8_t PaletteMatcher::Nearest(ui::Colour c) {
 // nearest, nor tie: it is left out. The others stay in index order, so the
 // search over them gives what a search over all would.
 const std::vector<std::uint8_t>& PaletteMatcher::Candidates(std::size_t cell) {
-  if (cells_.empty()) {
-    cells_.resize(kCells);
-    cell_made_.resize(kCells);
-  }
-  std::vector<std::uint8_t>& candidates = cells_[cell];
-  if (cell_made_[cell]) return candidates;
+  if (slices_.empty()) slices_.resize(kCells / kSliceCells);
+  std::unique_ptr<CellSlice>& slice = slices_[cell / kSliceCells];
+  if (!slice) slice = std::make_unique<CellSlice>();
+  std::vector<std::uint8_t>& candidates = slice->candidates[cell % kSliceCells];
+  if (slice->made[cell % kSliceCells]) return candidates;
   constexpr int side = 1 << kCellBits;
   constexpr std::size_t mask = (std::size_t{1} << (8 - kCellBits)) - 1;
   const int r0 = static_cast<int>(cell & mask) * side, r1 = r0 + side - 1;
@@ -144,7 +150,7 @@ const std::vector<std::uint8_t>& PaletteMatcher::Candidates(std::size_t cell) {
   }
   for (const std::uint8_t i : usable_)
     if (least[i] <= bound) candidates.push_back(i);
-  cell_made_[cell] = true;
+  slice->made[cell % kSliceCells] = true;
   return candidates;
 }
 

@@ -56,9 +56,10 @@ class PaletteMatcher {
   std::vector<std::uint8_t> usable_;  // the entries a nearest search considers
   ColourTable known_;
   // Per cube of 8 x 8 x 8 colours, made when a colour inside it is first
-  // searched: the entries that can be nearest to some colour of it.
-  std::vector<std::vector<std::uint8_t>> cells_;
-  std::vector<bool> cell_made_;
+  // searched: the entries that can be nearest to some colour of it. The
+  // cubes come in 32 slices of 1024, each made on first use.
+  struct CellSlice;
+  std::vector<std::unique_ptr<CellSlice>> slices_;
 };
 
 // What a colour merge did to the palette.

@@ -65,12 +65,15 @@ TEST(PngChunks, OnlyThePicturesChunksAreKeptInTheirOrder) {
   EXPECT_EQ(kept, PalettePng({}));
 }
 
-TEST(PngChunks, WhatIsNoWholePngGoesOnAsItIs) {
+TEST(PngChunks, NoPngGoesOnAsItIsAndAChunkCutShortEndsIt) {
   const Bytes not_png = Text("GIF89a and more");
   EXPECT_EQ(KeepPictureChunks(not_png), not_png);
-  // A length past the end: the rest is left for the decoder to refuse.
-  Bytes lying = Join({pb::Signature(), PaletteHeader(), Bytes{0x7F, 0xFF, 0xFF, 0xFF, 'z', 'T', 'X', 't', 1, 2}});
-  EXPECT_EQ(KeepPictureChunks(lying), lying);
+  // A length past the end (found by the fuzz target: the decoder allocated
+  // the 1.3 GB it claimed before reading) ends the PNG before that chunk.
+  const Bytes lying = Join({pb::Signature(), PaletteHeader(), Bytes{0x4E, 0x53, 0, 0x0A, 't', 'E', 'X', 't', 1, 2}});
+  EXPECT_EQ(KeepPictureChunks(lying), Join({pb::Signature(), PaletteHeader()}));
+  const Bytes cut_idat = Join({pb::Signature(), PaletteHeader(), Plte(), Bytes{0, 0, 0, 9, 'I', 'D', 'A', 'T', 1}});
+  EXPECT_EQ(KeepPictureChunks(cut_idat), Join({pb::Signature(), PaletteHeader(), Plte()}));
 }
 
 TEST(PngChunks, IconsPngImagesAreCutAndTheirDirectoryFollows) {
