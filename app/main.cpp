@@ -11,6 +11,7 @@
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -20,6 +21,8 @@
 #include "core/editor_state.h"
 #include "ui/application.h"
 #include "ui/qt/qt_backend.h"
+#include "ui/qt/qt_settings.h"
+#include "ui/settings.h"
 
 namespace {
 
@@ -40,10 +43,14 @@ struct Options {
                               "labels, message boxes and file dialogs. Without this option the environment variable "
                               "VELMORANT_LANGUAGE=en does the same; by default every text stays as written.",
                               "LANGUAGE"};
+  QCommandLineOption no_settings{"no-settings",
+                                 "Keeps nothing between runs: reads and writes no settings (the recent files) and no "
+                                 "recovery copy of unsaved edits, and offers none left by an earlier run."};
   Options() {
     parser.setApplicationDescription(
         "Opens a firmware image, a GUI block or a script, and edits its palette graphics.");
     parser.addOption(language);
+    parser.addOption(no_settings);
     parser.addPositionalArgument("FILE", "A firmware image (.bin), a GUI block or a script (.GUI) to open.", "[FILE]");
   }
 };
@@ -146,6 +153,13 @@ int main(int argc, char** argv) {
   velmorant::TformAboutBox about(state);
   velmorant::TformVelmorantEditor editor(app, state, about);
 
+  // The recent files and the recovery copies, unless the user wants none.
+  std::unique_ptr<ui::Settings> settings;
+  if (!options.parser.isSet(options.no_settings)) {
+    settings = std::make_unique<ui::QtSettings>();
+    editor.KeepSession(*settings, velmorant::RecoveryRootFromEnvironment());
+    QTimer::singleShot(0, [&app, &editor] { app.Dispatch([&] { editor.OfferRecovery(); }); });
+  }
   if (!options.parser.positionalArguments().isEmpty()) {
     const std::string path = OpenablePath(options.parser.positionalArguments().first());
     QTimer::singleShot(0, [&app, &editor, path] { app.Dispatch([&] { editor.OpenFile(path); }); });

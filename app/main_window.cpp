@@ -115,6 +115,11 @@ void TformVelmorantEditor::BuildMenu() {
   mnuFile = &bar.Add("mnuFile", "&الملف");
   mnuLoadFirmware = &mnuFile->Add("mnuLoadFirmware", "&تحميل الملف");
   mnuLoadFirmware->SetShortCut("Ctrl+O");
+  mnuRecentFiles = &mnuFile->Add("mnuRecentFiles", "الملفات الأخيرة");
+  for (std::size_t i = 0; i < kMaxRecentFiles; ++i) {
+    mnuRecentFile[i] = &mnuRecentFiles->Add("mnuRecentFile" + std::to_string(i + 1), "");
+    mnuRecentFile[i]->SetVisible(false);
+  }
   mnuFile->Add("N1", "-");
   mnuExit = &mnuFile->Add("mnuExit", "&خروج");
   mnuExit->SetShortCut("Ctrl+Q");
@@ -163,13 +168,14 @@ void TformVelmorantEditor::BuildMenu() {
   mnuPasteGraphic = &mnuEdit->Add("mnuPasteGraphic", "&لصق الجرافيك");
   mnuPasteGraphic->SetShortCut("Ctrl+V");
 
-  for (ui::MenuItem* item : {mnuPLTExtract, mnuPLTReset, mnuPLTSaveFile, mnuPLTLoadFile, mnuPLTUsage, mnuGFX, mnuScript,
-                             mnuScriptInsert, mnuCreateGUIfile, mnuUndo, mnuRedo, mnuCopyGraphic, mnuPasteGraphic})
+  for (ui::MenuItem* item : {mnuRecentFiles, mnuPLTExtract, mnuPLTReset, mnuPLTSaveFile, mnuPLTLoadFile, mnuPLTUsage,
+                             mnuGFX, mnuScript, mnuScriptInsert, mnuCreateGUIfile, mnuUndo, mnuRedo, mnuCopyGraphic, mnuPasteGraphic})
     item->SetEnabled(false);
 }
 
 void TformVelmorantEditor::ConnectHandlers() {
   mnuLoadFirmware->OnClick = [this] { mnuLoadFirmwareClick(); };
+  for (std::size_t i = 0; i < kMaxRecentFiles; ++i) mnuRecentFile[i]->OnClick = [this, i] { mnuRecentFileClick(i); };
   mnuExit->OnClick = [this] { mnuExitClick(); };
   mnuPLTExtract->OnClick = [this] { mnuPLTExtractClick(); };
   mnuPLTReset->OnClick = AsStep([this] { mnuPLTResetClick(); });
@@ -215,7 +221,13 @@ void TformVelmorantEditor::ConnectHandlers() {
   zoom_.OnStrokeStart = [this] { TakeOpenedPrint(); };
   zoom_.OnPixelsChanged = [this](int shown, const PixelRect& changed) { RedrawViewPixels(shown, changed); };
   zoom_.OnOtherKey = [this](const std::string& keys) { return ZoomOtherKey(keys); };
-  form_.OnCloseQuery = [this] { return MayDiscardEdits(kQuitQuestion); };
+  // The run's recovery folder goes as soon as the window may close: what
+  // follows is no longer the user's work.
+  form_.OnCloseQuery = [this] {
+    if (!MayDiscardEdits(kQuitQuestion)) return false;
+    EndSession();
+    return true;
+  };
 }
 
 void TformVelmorantEditor::FormCreate() {

@@ -3,6 +3,7 @@
 // handler of one of its controls. The handlers are defined in the folder of
 // their subsystem (block/, script/, workbench/); this class only gathers them.
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,11 +15,14 @@
 #include "block/firmware_file.h"
 #include "core/editor_state.h"
 #include "script/chunks.h"
+#include "session/recent_files.h"
+#include "session/recovery_folder.h"
 #include "theme/theme_report.h"
 #include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/png_file.h"
+#include "ui/settings.h"
 #include "workbench/usage_window.h"
 #include "workbench/zoom_window.h"
 
@@ -40,6 +44,9 @@ inline constexpr const char* kFolderColoursTitle = "Add the colours of a folder'
 inline constexpr const char* kSavePaletteFileTitle = "Save palette file";
 inline constexpr const char* kLoadPaletteFileTitle = "Load palette file";
 inline constexpr const char* kApplyThemeTitle = "Apply theme: choose its theme.json";
+
+// The recovery copy is written at most this often while edits go on.
+inline constexpr std::chrono::milliseconds kRecoveryInterval{1000};
 
 class TformVelmorantEditor {
  public:
@@ -105,6 +112,31 @@ class TformVelmorantEditor {
   // For the command-line tool: no history, no questions about edits, and
   // the budget and the graphics view only when asked for (Budget(), View()).
   void SetUnattended(bool on);
+
+  // ---- session/session_commands.cpp ----
+  // Keeps the recent-files list in `settings` and, unless `recovery_root`
+  // is empty, a recovery copy of unsaved edits in a folder of this run
+  // under it. Without this call (the command-line tool, --no-settings)
+  // nothing is kept between runs.
+  void KeepSession(ui::Settings& settings, const std::string& recovery_root);
+  // At start: asks about each copy that a run which died left, newest
+  // first, until one is recovered.
+  void OfferRecovery();
+  // A clean exit: this run's recovery folder goes.
+  void EndSession();
+  // After every command that may have changed the document: the recovery
+  // copy is written (or removed, without unsaved edits) once the message
+  // loop is idle, and at most once per kRecoveryInterval.
+  void RecoveryDue();
+  // Writes or removes the copy now; false when it could not be written.
+  bool KeepRecoveryCopyNow();
+  // What the copy holds for the document as it is now.
+  RecoveryCopy TakeRecoveryCopy() const;
+  void mnuRecentFileClick(std::size_t index);
+  // A file was opened: it heads the recent-files list, and the recovery
+  // copy will name it.
+  void NoteOpened(const std::string& path);
+  const std::optional<RecoveryRun>& Recovery() const { return recovery_; }
 
   // ---- block/open_command.cpp ----
   void mnuLoadFirmwareClick();
@@ -323,6 +355,8 @@ class TformVelmorantEditor {
 
   ui::MenuItem* mnuFile = nullptr;
   ui::MenuItem* mnuLoadFirmware = nullptr;
+  ui::MenuItem* mnuRecentFiles = nullptr;
+  std::array<ui::MenuItem*, kMaxRecentFiles> mnuRecentFile{};
   ui::MenuItem* mnuExit = nullptr;
   ui::MenuItem* mnuPalette = nullptr;
   ui::MenuItem* mnuPLTExtract = nullptr;
@@ -425,6 +459,12 @@ class TformVelmorantEditor {
   std::size_t ChangeGraphicsUsing(std::uint8_t a, std::uint8_t b, const std::function<bool(TGFX&)>& change);
   // The undo and redo items and the caption's "*" follow the history.
   void ShowEditState();
+  // Recovery at start (session/session_commands.cpp).
+  enum class RecoveryChoice { Recovered, Discarded, Later };
+  RecoveryChoice OfferLeftRun(LeftRun& run);
+  void LayRecoveredCopy(const RecoveryCopy& copy, bool over_original);
+  void ShowRecentFiles(const std::vector<std::string>& list);
+  void ReportRecoveryFailure(const std::string& reason);
 
   ui::Application& app_;
   EditorState& state_;
@@ -452,6 +492,13 @@ class TformVelmorantEditor {
   };
   std::optional<ViewDrawing> unpainted_view_;
   ui::Rect painted_view_;
+  // What is kept between runs; see KeepSession.
+  ui::Settings* settings_ = nullptr;
+  std::optional<RecoveryRun> recovery_;
+  std::optional<OriginalFile> original_;  // of the file opened last
+  bool recovery_due_ = false;             // a write waits for its time
+  std::chrono::steady_clock::time_point last_recovery_write_{};
+  bool recovery_failing_ = false;         // reported once, until a write succeeds
 };
 
 }  // namespace velmorant

@@ -124,6 +124,7 @@ void TformVelmorantEditor::ShowEditState() {
   const bool marked = !caption.empty() && caption.front() == '*';
   if (HasUnsavedEdits() && !marked) form_.SetCaption("*" + caption);
   if (!HasUnsavedEdits() && marked) form_.SetCaption(caption.substr(1));
+  RecoveryDue();
 }
 
 // ---- recording ----

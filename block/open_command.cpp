@@ -117,6 +117,7 @@ void TformVelmorantEditor::OpenAndReport(const std::string& path, std::optional<
     ParseScript(state_.Script);
     ReportStatus("Script: " + name);
     UpdateBudget();
+    NoteOpened(path);
     return;
   }
   if (at == 0 && !AskAndStillLoaded(ui::MsgKind::Information, "Binary Velmorant", ui::MsgButtons::Yes)) return;
@@ -144,6 +145,7 @@ void TformVelmorantEditor::OpenAndReport(const std::string& path, std::optional<
   ParseScript(state_.Script);
   ReportStatus(kind + ": " + name);
   UpdateBudget();
+  NoteOpened(path);
 }
 
 }  // namespace velmorant

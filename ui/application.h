@@ -31,6 +31,10 @@ class Backend : public Dialogs {
   virtual int Run(Form& main_form) = 0;
   virtual void Close(Form& form) = 0;
   virtual Clipboard& GetClipboard() = 0;
+  // Runs `task` through the application's dispatch once the message loop
+  // is idle and at least `milliseconds` have passed: work that must not
+  // hold up the command that asked for it.
+  virtual void CallLater(int milliseconds, std::function<void()> task) = 0;
 };
 
 class Application {

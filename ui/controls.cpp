@@ -117,6 +117,14 @@ MenuItem* MenuItem::Find(const std::string& name) {
   return nullptr;
 }
 
+void MenuItem::SetCaption(std::string caption) {
+  if (Change(caption_, std::move(caption)) && peer_ != nullptr) peer_->Changed(Property::Caption);
+}
+
+void MenuItem::SetVisible(bool visible) {
+  if (Change(visible_, visible) && peer_ != nullptr) peer_->Changed(Property::Visible);
+}
+
 void MenuItem::SetEnabled(bool enabled) {
   if (Change(enabled_, enabled) && peer_ != nullptr) peer_->Changed(Property::Enabled);
 }
@@ -131,7 +139,7 @@ void MenuItem::SetShortCut(std::string keys) {
 
 bool MenuItem::Reachable() const {
   for (const MenuItem* item = this; item != nullptr; item = item->parent_) {
-    if (!item->enabled_) return false;
+    if (!item->enabled_ || !item->visible_) return false;
   }
   return true;
 }
@@ -142,7 +150,7 @@ void MenuItem::SetOtherShortCuts(std::vector<std::string> keys) {
 }
 
 MenuItem* MenuItem::FindShortCut(const std::string& keys) {
-  if (!enabled_) return nullptr;
+  if (!enabled_ || !visible_) return nullptr;
   if (!keys.empty() && (keys == short_cut_ || std::ranges::find(other_short_cuts_, keys) != other_short_cuts_.end()))
     return this;
   for (auto& item : items_)

@@ -148,7 +148,12 @@ class MenuItem {
   const std::vector<std::unique_ptr<MenuItem>>& Items() const { return items_; }
 
   const std::string& Caption() const { return caption_; }
+  // For items whose caption is data (a file of the recent-files list).
+  void SetCaption(std::string caption);
   bool IsSeparator() const { return caption_ == "-"; }
+  // A hidden item takes no room in its menu.
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   bool Checked() const { return checked_; }
@@ -184,6 +189,7 @@ class MenuItem {
   std::string caption_;
   std::vector<std::unique_ptr<MenuItem>> items_;
   bool enabled_ = true;
+  bool visible_ = true;
   bool checked_ = false;
   bool auto_check_ = false;
   std::string short_cut_;

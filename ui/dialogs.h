@@ -34,11 +34,17 @@ struct FileChoice {
 
 enum class MsgKind { Information, Warning, Error, Confirmation, Plain };
 // YesNoDefaultNo: a question whose Yes throws work away, so that Enter keeps it.
-enum class MsgButtons { Yes, YesNo, YesNoDefaultNo, Ok };
+// RecoverDiscardLater: what to do with the copy of a run that died; Enter
+// recovers, Escape and the close button answer Later.
+enum class MsgButtons { Yes, YesNo, YesNoDefaultNo, Ok, RecoverDiscardLater };
 inline bool AsksYesOrNo(MsgButtons buttons) {
   return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoDefaultNo;
 }
-enum class MsgAnswer { Yes, No, Ok, Closed };
+enum class MsgAnswer { Yes, No, Ok, Closed, Recover, Discard, Later };
+// The captions of the RecoverDiscardLater buttons.
+inline constexpr const char* kRecoverButton = "Recover";
+inline constexpr const char* kDiscardButton = "Discard";
+inline constexpr const char* kLaterButton = "Later";
 
 class Form;
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <limits>
 #include <stdexcept>
@@ -299,6 +300,34 @@ bool FileExists(const std::string& path) {
 }
 
 bool CreateFolder(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+
+void CreatePrivateFolders(const std::string& path) {
+  std::string made;
+  std::size_t from = 0;
+  while (from < path.size()) {
+    const std::size_t slash = path.find('/', from);
+    const std::size_t end = slash == std::string::npos ? path.size() : slash;
+    made = path.substr(0, end);
+    from = end + 1;
+    if (made.empty() || FolderExists(made)) continue;
+    if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+      throw std::runtime_error("Impossible de créer le dossier \"" + made + "\". " + Reason(errno));
+    }
+  }
+}
+
+bool RemoveFolderTree(const std::string& path) {
+  std::error_code error;
+  std::filesystem::remove_all(path, error);
+  return !error;
+}
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileStamp{static_cast<std::uint64_t>(info.st_size),
+                   std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
 
 std::vector<FolderEntry> ListFolder(const std::string& folder) {
   const std::string where = folder.empty() ? "." : folder;

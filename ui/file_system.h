@@ -3,6 +3,7 @@
 // message names the file and gives the system's reason.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,23 @@ bool FolderExists(const std::string& path);
 bool FileExists(const std::string& path);
 // Creates one folder; returns false when it could not (the caller decides).
 bool CreateFolder(const std::string& path);
+// Creates the folder and the folders above it that are missing, each new one
+// readable by its owner only; throws the system's reason when it cannot.
+void CreatePrivateFolders(const std::string& path);
+// Removes the folder and everything in it; false, with what could be
+// removed gone, when some of it could not be. A symbolic link is removed,
+// never followed.
+bool RemoveFolderTree(const std::string& path);
+
+// What tells whether a file changed since it was read: its size and the
+// time of its last change, in nanoseconds since 1970. None when the file
+// cannot be reached.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> StampOf(const std::string& path);
 
 struct FolderEntry {
   std::string name;

@@ -17,6 +17,8 @@ constexpr MessageText kTexts[] = {
      "cannot read {path}: {reason}"},
     {"Impossible d'ouvrir le dossier \"{path}\". {reason}", "Cannot open the folder \"{path}\". {reason}",
      "cannot open the folder {path}: {reason}"},
+    {"Impossible de créer le dossier \"{path}\". {reason}", "Cannot create the folder \"{path}\". {reason}",
+     "cannot create the folder {path}: {reason}"},
     {"Impossible de charger le module d'images {module}. {reason}", "Cannot load the picture module {module}. {reason}",
      "cannot load the picture module {module}: {reason}"},
     {"Ce n'est pas un fichier ordinaire.", "It is not an ordinary file.", "not an ordinary file"},
@@ -113,6 +115,21 @@ constexpr MessageText kTexts[] = {
      "The changes have not been compiled! Do you want to quit and lose them?"},
     {"The changes have not been compiled! Do you want to open another file and lose them?",
      "The changes have not been compiled! Do you want to open another file and lose them?"},
+
+    // Recovery after a run that died (session/session_commands.cpp), and the
+    // buttons of its question (ui/dialogs.h).
+    {"Recover the unsaved changes to {name} from {time}? The file \"{path}\" is gone: Recover opens the recovered "
+     "script on its own.",
+     "Recover the unsaved changes to {name} from {time}? The file \"{path}\" is gone: Recover opens the recovered "
+     "script on its own."},
+    {"Recover the unsaved changes to {name} from {time}? The file \"{path}\" has changed since (its size, time or "
+     "content): Recover opens the recovered script on its own.",
+     "Recover the unsaved changes to {name} from {time}? The file \"{path}\" has changed since (its size, time or "
+     "content): Recover opens the recovered script on its own."},
+    {"Recover the unsaved changes to {name} from {time}?", "Recover the unsaved changes to {name} from {time}?"},
+    {"Recover", "Recover"},
+    {"Discard", "Discard"},
+    {"Later", "Later"},
 
     // Palette files (script/palette_file.cpp).
     {"{file}: line {line}: {detail}", "{file}: line {line}: {detail}"},

@@ -212,8 +212,12 @@ void TformVelmorantEditor::cmdAfterClick() {
   ListGraphicsClick();
 }
 
+// The check box is no edit of what compile writes, but the recovery copy
+// keeps it.
 void TformVelmorantEditor::chkUseTranColorClick() {
-  if (!state_.SettingTransparentCheck) ListGraphicsClick();
+  if (state_.SettingTransparentCheck) return;
+  ListGraphicsClick();
+  RecoveryDue();
 }
 
 }  // namespace velmorant

@@ -123,6 +123,10 @@
         <translation>&amp;Load file</translation>
     </message>
     <message>
+        <source>الملفات الأخيرة</source>
+        <translation>Recent files</translation>
+    </message>
+    <message>
         <source>&amp;خروج</source>
         <translation>E&amp;xit</translation>
     </message>

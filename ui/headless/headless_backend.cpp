@@ -161,11 +161,15 @@ MsgAnswer HeadlessBackend::Message(MsgKind kind, const std::string& text, MsgBut
     case MsgButtons::Ok: answer = MsgAnswer::Ok; break;
     case MsgButtons::YesNo:
     case MsgButtons::YesNoDefaultNo:
+    case MsgButtons::RecoverDiscardLater:
       if (answers_.empty()) throw std::logic_error("no queued answer for the message box \"" + text + "\"");
       answer = TakeFirst(answers_, "message box");
       break;
   }
   Read(text);
+  if (buttons == MsgButtons::RecoverDiscardLater) {
+    for (const char* caption : {kRecoverButton, kDiscardButton, kLaterButton}) Read(caption);
+  }
   messages_.push_back({kind, text, buttons, answer});
   return answer;
 }
@@ -191,6 +195,17 @@ void HeadlessBackend::ProcessMessages() {
     events_.pop_front();
     Dispatch(event);
   }
+}
+
+void HeadlessBackend::CallLater(int milliseconds, std::function<void()> task) {
+  later_.push_back({milliseconds, std::move(task)});
+}
+
+int HeadlessBackend::RunLaterTasks() {
+  std::deque<LaterTask> due;
+  due.swap(later_);
+  for (LaterTask& later : due) Dispatch(later.task);
+  return static_cast<int>(due.size());
 }
 
 void HeadlessBackend::ShowErrorBox(const std::string& title, const std::string& text) {

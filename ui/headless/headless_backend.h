@@ -69,6 +69,16 @@ class HeadlessBackend : public Backend {
   // The forms shown without waiting, by name, each time they were shown.
   const std::vector<std::string>& ShownForms() const { return shown_forms_; }
   int ProcessMessagesCalls() const { return process_calls_; }
+  // The tasks CallLater holds, with the delay each asked for, oldest first.
+  struct LaterTask {
+    int milliseconds;
+    std::function<void()> task;
+  };
+  const std::deque<LaterTask>& LaterTasks() const { return later_; }
+  // Runs the tasks CallLater holds, as if their time had come, through the
+  // dispatch; tasks that they ask for wait for the next call. Gives how many
+  // ran.
+  int RunLaterTasks();
   void ClearLogs();
   // When set, called with every text that a user would read in a box or a
   // file dialog as it is shown: a message box's text, an error box's title
@@ -121,6 +131,7 @@ class HeadlessBackend : public Backend {
   int Run(Form& main_form) override;
   void Close(Form& form) override;
   FakeClipboard& GetClipboard() override { return clipboard_; }
+  void CallLater(int milliseconds, std::function<void()> task) override;
 
  private:
   void Dispatch(const std::function<void()>& handler);
@@ -133,6 +144,7 @@ class HeadlessBackend : public Backend {
   std::deque<MsgAnswer> answers_;
   std::deque<std::function<void()>> events_;
   std::deque<std::function<void()>> modal_events_;
+  std::deque<LaterTask> later_;
   std::vector<MessageRecord> messages_;
   std::vector<std::string> errors_;
   std::vector<std::string> error_titles_;

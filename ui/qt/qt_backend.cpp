@@ -658,6 +658,11 @@ void QtBackend::Close(Form& form) {
 
 void QtBackend::ProcessMessages() { QCoreApplication::processEvents(); }
 
+// The timers belong to the backend: none fires once it is gone.
+void QtBackend::CallLater(int milliseconds, std::function<void()> task) {
+  QTimer::singleShot(milliseconds, &timers_, [this, task = std::move(task)] { DispatchEvent(task); });
+}
+
 int QtBackend::ShowModal(Form& form) {
   auto* dialog = qobject_cast<QDialog*>(WindowOf(form));
   if (dialog == nullptr) {
@@ -692,6 +697,7 @@ MsgAnswer QtBackend::Message(MsgKind kind, const std::string& text, MsgButtons b
   if (message_hook) return message_hook(kind, Shown(text), buttons);
   const QString title = app_ != nullptr ? ToQString(Shown(app_->Title())) : QString();
   QMessageBox box(IconOf(kind), title, ToQString(Shown(text)), QMessageBox::NoButton, ActiveWindow());
+  if (buttons == MsgButtons::RecoverDiscardLater) return AskRecoverDiscardLater(box);
   switch (buttons) {
     case MsgButtons::Yes: box.setDefaultButton(box.addButton(QMessageBox::Yes)); break;
     case MsgButtons::YesNo:
@@ -703,6 +709,7 @@ MsgAnswer QtBackend::Message(MsgKind kind, const std::string& text, MsgButtons b
       box.setDefaultButton(box.addButton(QMessageBox::No));
       break;
     case MsgButtons::Ok: box.setDefaultButton(box.addButton(QMessageBox::Ok)); break;
+    case MsgButtons::RecoverDiscardLater: break;
   }
   // Escape and the close button answer "closed", which is neither Yes nor No.
   QPushButton* closed = box.addButton(QMessageBox::Cancel);
@@ -715,6 +722,18 @@ MsgAnswer QtBackend::Message(MsgKind kind, const std::string& text, MsgButtons b
     case QMessageBox::Ok: return MsgAnswer::Ok;
     default: return MsgAnswer::Closed;
   }
+}
+
+MsgAnswer QtBackend::AskRecoverDiscardLater(QMessageBox& box) {
+  QPushButton* recover = box.addButton(ToQString(Shown(kRecoverButton)), QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton(ToQString(Shown(kDiscardButton)), QMessageBox::DestructiveRole);
+  QPushButton* later = box.addButton(ToQString(Shown(kLaterButton)), QMessageBox::RejectRole);
+  box.setDefaultButton(recover);
+  box.setEscapeButton(later);
+  box.exec();
+  if (box.clickedButton() == recover) return MsgAnswer::Recover;
+  if (box.clickedButton() == discard) return MsgAnswer::Discard;
+  return MsgAnswer::Later;
 }
 
 QStringList QtBackend::NameFilters(const std::string& filter) {

@@ -1,6 +1,7 @@
 #pragma once
 // The backend that shows our forms with Qt Widgets. A QApplication must exist
 // before it is created and while it lives.
+#include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
@@ -17,6 +18,7 @@ class QDialog;
 class QIcon;
 class QFileDialog;
 class QMenuBar;
+class QMessageBox;
 class QMenu;
 class QWidget;
 
@@ -51,6 +53,7 @@ class QtBackend : public Backend {
   int Run(Form& main_form) override;
   void Close(Form& form) override;
   QtClipboard& GetClipboard() override { return clipboard_; }
+  void CallLater(int milliseconds, std::function<void()> task) override;
 
   // The widget that shows a control (a form's client area for a form), and
   // a form's window; nullptr when not realised.
@@ -89,6 +92,7 @@ class QtBackend : public Backend {
   Form* FormOfWindow(const QWidget* window) const;
 
  private:
+  MsgAnswer AskRecoverDiscardLater(QMessageBox& box);
   // A text of a box or a dialog as it is shown: in English when asked.
   std::string Shown(const std::string& text) const;
   QWidget* BuildWindow(Form& form, bool dialog);
@@ -110,6 +114,8 @@ class QtBackend : public Backend {
   bool english_texts_ = false;
   QtClipboard clipboard_;
   std::unique_ptr<QObject> key_filter_;
+  // The owner of CallLater's timers: none fires once the backend is gone.
+  QObject timers_;
 };
 
 }  // namespace ui

@@ -439,11 +439,15 @@ MenuPeer::MenuPeer(QtBackend& backend, MenuItem& item, QAction* action, QMenu* m
   QObject::connect(action, &QAction::triggered, action, [this] { Chosen(); });
 }
 
-void MenuPeer::Changed(Property) { SyncAll(); }
+void MenuPeer::Changed(Property what) {
+  if (what == Property::Caption && item_ != nullptr && action_ != nullptr) action_->setText(ShownCaption(item_->Caption()));
+  SyncAll();
+}
 
 void MenuPeer::SyncAll() {
   if (item_ == nullptr || action_ == nullptr) return;
   action_->setEnabled(item_->Enabled());
+  action_->setVisible(item_->Visible());
   action_->setCheckable(item_->AutoCheck() || item_->Checked());
   action_->setChecked(item_->Checked());
   QList<QKeySequence> keys;

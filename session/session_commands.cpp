@@ -1,0 +1,238 @@
+// What the window keeps between runs: the recovery copy of unsaved edits,
+// offered again after a run that died, and the recent-files list of the
+// file menu.
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <exception>
+
+#include "app/main_window.h"
+#include "session/recent_files.h"
+#include "theme/pixel_hash.h"
+#include "ui/file_system.h"
+
+namespace velmorant {
+namespace {
+
+// "14:32", or "2026-12-15 14:32" for a copy of another day.
+std::string TimeOfCopy(std::int64_t saved_at) {
+  const std::time_t then = static_cast<std::time_t>(saved_at);
+  const std::time_t now = std::time(nullptr);
+  std::tm then_tm{};
+  std::tm now_tm{};
+  localtime_r(&then, &then_tm);
+  localtime_r(&now, &now_tm);
+  const bool today = then_tm.tm_year == now_tm.tm_year && then_tm.tm_yday == now_tm.tm_yday;
+  char text[32];
+  std::strftime(text, sizeof text, today ? "%H:%M" : "%Y-%m-%d %H:%M", &then_tm);
+  return text;
+}
+
+// What the file is now, as a recovery copy names it; an empty hash when it
+// cannot be read (a copy of it then never matches).
+std::optional<OriginalFile> OriginalNow(const std::string& path) {
+  const std::optional<ui::FileStamp> stamp = ui::StampOf(path);
+  if (!stamp) return std::nullopt;
+  try {
+    return OriginalFile{path, *stamp, Sha256Hex(ui::ReadWholeFile(path))};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+enum class OriginalState { Same, Gone, Changed };
+
+OriginalState StateOf(const OriginalFile& then) {
+  const std::optional<ui::FileStamp> stamp = ui::StampOf(then.path);
+  if (!stamp) return OriginalState::Gone;
+  if (*stamp != then.stamp) return OriginalState::Changed;
+  const std::optional<OriginalFile> now = OriginalNow(then.path);
+  if (!now) return OriginalState::Gone;
+  return now->sha256 == then.sha256 ? OriginalState::Same : OriginalState::Changed;
+}
+
+std::string RecoverQuestion(const RecoveryCopy& copy, OriginalState original) {
+  const std::string& path = copy.original.path;
+  std::string question =
+      "Recover the unsaved changes to " + ui::FileNameOf(path) + " from " + TimeOfCopy(copy.saved_at) + "?";
+  if (original == OriginalState::Gone)
+    question += " The file \"" + path + "\" is gone: Recover opens the recovered script on its own.";
+  if (original == OriginalState::Changed)
+    question += " The file \"" + path +
+                "\" has changed since (its size, time or content): Recover opens the recovered script on its own.";
+  return question;
+}
+
+}  // namespace
+
+// ---- the session ----
+
+void TformVelmorantEditor::KeepSession(ui::Settings& settings, const std::string& recovery_root) {
+  settings_ = &settings;
+  ShowRecentFiles(Cleaned(settings.List(kRecentFilesKey)));
+  if (!recovery_root.empty()) recovery_.emplace(recovery_root);
+}
+
+void TformVelmorantEditor::EndSession() {
+  if (recovery_) recovery_->End();
+  recovery_.reset();
+}
+
+// ---- recent files ----
+
+void TformVelmorantEditor::ShowRecentFiles(const std::vector<std::string>& list) {
+  for (std::size_t i = 0; i < kMaxRecentFiles; ++i) {
+    ui::MenuItem& item = *mnuRecentFile[i];
+    const bool used = i < list.size();
+    item.SetCaption(used ? RecentFileCaption(i, list[i]) : "");
+    item.SetVisible(used);
+    item.SetEnabled(used);
+  }
+  mnuRecentFiles->SetEnabled(!list.empty());
+}
+
+void TformVelmorantEditor::NoteOpened(const std::string& path) {
+  if (recovery_) original_ = OriginalNow(path);
+  if (settings_ == nullptr) return;
+  // Read again: another window may have opened files since.
+  const std::vector<std::string> list = WithOpened(Cleaned(settings_->List(kRecentFilesKey)), path);
+  settings_->SetList(kRecentFilesKey, list);
+  ShowRecentFiles(list);
+}
+
+void TformVelmorantEditor::mnuRecentFileClick(std::size_t index) {
+  if (settings_ == nullptr) return;
+  std::vector<std::string> list = Cleaned(settings_->List(kRecentFilesKey));
+  if (index >= list.size()) return;
+  const std::string path = list[index];
+  if (!ui::FileExists(path)) {
+    list = Without(std::move(list), path);
+    settings_->SetList(kRecentFilesKey, list);
+    ShowRecentFiles(list);
+    ReportStatus(ui::FileNameOf(path) + " is gone; it was taken off the recent files");
+    return;
+  }
+  OpenFile(path);
+}
+
+// ---- the recovery copy ----
+
+RecoveryCopy TformVelmorantEditor::TakeRecoveryCopy() const {
+  RecoveryCopy copy;
+  if (original_) copy.original = *original_;
+  if (copy.original.sha256.empty()) copy.original.sha256.assign(64, '0');
+  if (copy.original.path.empty()) copy.original.path = state_.WorkFolder + (state_.Source ? state_.Source->file_name : "");
+  copy.saved_at = std::time(nullptr);
+  copy.script = AssembleScriptOf(state_.Graphics, state_.GraphicCount, state_.PaletteEntries, state_.Script);
+  copy.transparent_index = static_cast<int>(std::clamp<std::intptr_t>(shpTranColor->Tag(), 0, 255));
+  copy.transparent_colour = shpTranColor->BrushColour() & 0xFFFFFF;
+  copy.transparent_checked = chkUseTranColor->Checked();
+  copy.shown = ShownGraphic();
+  return copy;
+}
+
+void TformVelmorantEditor::RecoveryDue() {
+  if (!recovery_ || recovery_due_) return;
+  recovery_due_ = true;
+  using std::chrono::steady_clock;
+  const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - last_recovery_write_);
+  const auto wait = std::max(kRecoveryInterval - since, std::chrono::milliseconds(0));
+  app_.GetBackend().CallLater(static_cast<int>(wait.count()), [this] { KeepRecoveryCopyNow(); });
+}
+
+bool TformVelmorantEditor::KeepRecoveryCopyNow() {
+  recovery_due_ = false;
+  if (!recovery_) return false;
+  if (!HasUnsavedEdits()) {
+    recovery_->RemoveCopy();
+    return true;
+  }
+  last_recovery_write_ = std::chrono::steady_clock::now();
+  try {
+    recovery_->Write(EncodeRecoveryCopy(TakeRecoveryCopy()));
+  } catch (const std::exception& e) {
+    ReportRecoveryFailure(e.what());
+    return false;
+  }
+  recovery_failing_ = false;
+  return true;
+}
+
+// Once, until a write succeeds again: editing goes on without a copy.
+void TformVelmorantEditor::ReportRecoveryFailure(const std::string& reason) {
+  if (recovery_failing_) return;
+  recovery_failing_ = true;
+  ReportStatus("No recovery copy could be written (" + reason + "); editing goes on without one");
+}
+
+// ---- recovery at start ----
+
+void TformVelmorantEditor::OfferRecovery() {
+  if (!recovery_) return;
+  LeftRuns left = TakeLeftRuns(recovery_->Root());
+  if (!left.unreadable.empty())
+    ReportStatus("A damaged recovery copy was removed: " + left.unreadable.front());
+  for (LeftRun& run : left.runs) {
+    if (OfferLeftRun(run) == RecoveryChoice::Recovered) break;
+  }
+}
+
+TformVelmorantEditor::RecoveryChoice TformVelmorantEditor::OfferLeftRun(LeftRun& run) {
+  const OriginalState original = StateOf(run.copy.original);
+  const ui::MsgAnswer answer =
+      Ask(ui::MsgKind::Confirmation, RecoverQuestion(run.copy, original), ui::MsgButtons::RecoverDiscardLater);
+  if (answer == ui::MsgAnswer::Discard) {
+    ui::RemoveFolderTree(run.folder);
+    return RecoveryChoice::Discarded;
+  }
+  if (answer != ui::MsgAnswer::Recover || !MayDiscardEdits(kOpenQuestion)) return RecoveryChoice::Later;
+  if (original == OriginalState::Same) {
+    OpenWithoutAsking(run.copy.original.path, std::nullopt);
+    if (state_.Source && state_.WorkFolder + state_.Source->file_name == run.copy.original.path) {
+      LayRecoveredCopy(run.copy, true);
+    } else {
+      return RecoveryChoice::Later;  // the open failed and said why
+    }
+  } else {
+    LayRecoveredCopy(run.copy, false);
+  }
+  // The dead run's folder goes only once this run holds the edits safely.
+  if (KeepRecoveryCopyNow()) ui::RemoveFolderTree(run.folder);
+  return RecoveryChoice::Recovered;
+}
+
+// Over the original the script is laid as a bare script opened over a
+// firmware image is: the header, the caption and the compression stay the
+// file's. On its own it is a bare script named after the original.
+void TformVelmorantEditor::LayRecoveredCopy(const RecoveryCopy& copy, bool over_original) {
+  const ContentPrint opened = PrintContent();
+  if (!over_original) {
+    UseFileNames(copy.original.path);
+    if (!ui::FolderExists(state_.WorkFolder)) state_.WorkFolder.clear();
+    state_.ScriptFolder.clear();
+    OpenedSource source;
+    source.file_name = ui::FileNameOf(copy.original.path);
+    source.kind = SourceKind::Script;
+    state_.Source = source;
+    original_.reset();
+  }
+  state_.Script = copy.script;
+  ParseScript(state_.Script);
+  state_.SettingTransparentCheck = true;
+  shpTranColor->SetBrushColour(copy.transparent_colour);
+  shpTranColor->SetTag(copy.transparent_index);
+  chkUseTranColor->SetChecked(copy.transparent_checked);
+  state_.SettingTransparentCheck = false;
+  if (copy.shown >= 0 && static_cast<std::size_t>(copy.shown) < ListGraphics->Items().size())
+    ListGraphics->SetItemIndex(copy.shown);
+  // Undo starts here, and the edits are unsaved: coming back to the
+  // original's content clears the mark.
+  if (over_original) history_.picked_up = opened;
+  state_.EditRevision = ++state_.RevisionsIssued;
+  ListGraphicsClick();
+  ShowEditState();
+  UpdateBudget();
+  ReportStatus("Recovered the unsaved changes to " + ui::FileNameOf(copy.original.path));
+}
+
+}  // namespace velmorant
