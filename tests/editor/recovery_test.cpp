@@ -1,0 +1,472 @@
+// The recovery copy of unsaved edits and its offer after a run that died,
+// and the recent-files list, through the real window on the headless
+// backend. Each test keeps its copies and settings in a folder of its own.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "editor_fixture.h"
+#include "session/recovery_folder.h"
+#include "ui/message_text.h"
+#include "ui/settings.h"
+
+namespace velmorant::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSample = std::string(VELMORANT_SAMPLES_DIR) + "/demo.bin";
+
+// What compile would write, and the choices that it does not write.
+struct Kept {
+  Bytes script;
+  std::intptr_t transparent_tag = 0;
+  ui::Colour transparent_fill = 0;
+  bool transparent_checked = false;
+  int shown = -1;
+  bool operator==(const Kept&) const = default;
+};
+
+Kept KeptOf(TformVelmorantEditor& form, EditorState& state) {
+  return {AssembleScriptOf(state.Graphics, state.GraphicCount, state.PaletteEntries, state.Script),
+          form.shpTranColor->Tag(), form.shpTranColor->BrushColour(), form.chkUseTranColor->Checked(),
+          form.ListGraphics->ItemIndex()};
+}
+
+// The run folders under `root`.
+std::vector<std::string> RunFolders(const std::string& root) {
+  std::vector<std::string> folders;
+  if (!fs::exists(root)) return folders;
+  for (const auto& entry : fs::directory_iterator(root)) folders.push_back(entry.path().filename().string());
+  std::sort(folders.begin(), folders.end());
+  return folders;
+}
+
+class RecoveryTest : public EditorTest {
+ protected:
+  RecoveryTest() : root(temp / "state/velmorant-editor/recovery/") {
+    form.KeepSession(settings, root);
+    fs::copy_file(kSample, temp / "demo.bin");
+  }
+
+  void OpenDemo() {
+    Open(temp / "demo.bin");
+    form.mnuChecksharedcolor->SetChecked(false);
+  }
+  // Three kinds of edits: a colour of the view, the transparent pick, and
+  // a pencil stroke in the zoom window; then another graphic is shown.
+  void Edit() {
+    backend.QueueColour(0x123456);
+    backend.MouseDown(*form.ImageGFX, ui::kLeft, state.DrawnLeft + state.DrawnWidth / 2, state.DrawnTop + state.DrawnHeight / 2);
+    backend.MouseDown(*state.Swatches[7], ui::kRight);
+    backend.Choose(*form.mnuGFXZoom);
+    ASSERT_TRUE(backend.PressKey(form.Zoom().Form(), "B"));
+    ui::ScrollCanvas& canvas = *form.Zoom().imgZoom;
+    backend.MouseDown(canvas, ui::kLeft, 12, 12);
+    backend.MouseMove(canvas, 60, 20, ui::kLeft);
+    backend.MouseUp(canvas, ui::kLeft, 60, 20);
+    backend.Select(*form.ListGraphics, 4);
+  }
+  // A copy of this window's document in a folder as a run that died leaves
+  // it: unlocked.
+  std::string LeaveDeadRun(const std::string& name) {
+    const std::string folder = root + name + "/";
+    fs::create_directories(folder);
+    const Bytes copy = EncodeRecoveryCopy(form.TakeRecoveryCopy());
+    temp.Write("copy", copy);
+    fs::copy_file(temp / "copy", folder + kRecoveryCopyName, fs::copy_options::overwrite_existing);
+    return folder;
+  }
+  bool Marked() { return form.Form().Caption().front() == '*'; }
+
+  ui::MemorySettings settings;
+  std::string root;
+};
+
+// A second window, as the next start of the program would make it.
+struct NextStart : EditorWindow<ui::HeadlessBackend> {
+  ui::MemorySettings settings;
+  explicit NextStart(const std::string& root) {
+    backend.text_hook = [](const std::string& text) {
+      EXPECT_TRUE(ui::EnglishOf(text)) << "no English for \"" << text << "\"";
+    };
+    form.KeepSession(settings, root);
+  }
+  void Offer(std::vector<ui::MsgAnswer> answers) {
+    for (ui::MsgAnswer a : answers) backend.QueueAnswer(a);
+    app.Dispatch([&] { form.OfferRecovery(); });
+  }
+  std::vector<std::string> Questions() const {
+    std::vector<std::string> texts;
+    for (const ui::MessageRecord& m : backend.Messages())
+      if (m.buttons == ui::MsgButtons::RecoverDiscardLater) texts.push_back(m.text);
+    return texts;
+  }
+};
+
+// Opens `path` in `window` and recolours a pixel of the view: an unsaved edit.
+void OpenAndEdit(EditorWindow<ui::HeadlessBackend>& window, const std::string& path) {
+  window.backend.QueueFile(path);
+  window.backend.Choose(*window.form.mnuLoadFirmware);
+  window.form.mnuChecksharedcolor->SetChecked(false);
+  window.backend.QueueColour(0x123456);
+  window.backend.MouseDown(*window.form.ImageGFX, ui::kLeft, window.state.DrawnLeft + window.state.DrawnWidth / 2,
+                           window.state.DrawnTop + window.state.DrawnHeight / 2);
+  ASSERT_TRUE(window.form.HasUnsavedEdits());
+}
+
+const std::regex kQuestion(R"(Recover the unsaved changes to demo\.bin from \d\d:\d\d\?)");
+
+TEST_F(RecoveryTest, AfterSigkillRecoverGivesBackWhatCompileWouldWriteAndTheTransparentPick) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The child is a run of the program: its copy of this window edits,
+    // lets its recovery copy be written, tells what it holds, and waits to
+    // be killed.
+    close(ends[0]);
+    {
+      std::string report = "ready";
+      OpenDemo();
+      Edit();
+      while (backend.RunLaterTasks() > 0) {
+      }
+      if (!backend.ErrorBoxes().empty() || !Marked() || form.Recovery()->Folder().empty()) report = "no copy";
+      const Kept kept = KeptOf(form, state);
+      temp.Write("expected.script", kept.script);
+      std::ofstream(temp / "expected.choices")
+          << kept.transparent_tag << " " << kept.transparent_fill << " " << kept.transparent_checked << " "
+          << kept.shown;
+      (void)!write(ends[1], report.data(), report.size());
+      for (;;) pause();
+    }
+  }
+  close(ends[1]);
+  char said[16] = {};
+  const ssize_t got = read(ends[0], said, sizeof said - 1);
+  close(ends[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  ASSERT_EQ(std::string(said, std::max<ssize_t>(got, 0)), "ready");
+
+  Kept expected;
+  expected.script = temp.Read("expected.script");
+  std::ifstream(temp / "expected.choices") >> expected.transparent_tag >> expected.transparent_fill >>
+      expected.transparent_checked >> expected.shown;
+  EXPECT_EQ(expected.transparent_tag, 7);
+  EXPECT_EQ(expected.shown, 4);
+  ASSERT_EQ(RunFolders(root).size(), 1u);
+  const std::string dead = RunFolders(root)[0];
+
+  NextStart next(root);
+  next.Offer({ui::MsgAnswer::Recover});
+  ASSERT_EQ(next.Questions().size(), 1u);
+  EXPECT_TRUE(std::regex_match(next.Questions()[0], kQuestion)) << next.Questions()[0];
+  EXPECT_TRUE(next.backend.ErrorBoxes().empty());
+  EXPECT_TRUE(KeptOf(next.form, next.state) == expected);
+  // Laid over the original: its header, its name for the outputs; unsaved,
+  // and nothing to undo.
+  EXPECT_EQ(next.form.lblName->Caption(), "Name : Velmorant");
+  EXPECT_EQ(next.state.WorkFolder, temp.Path());
+  EXPECT_EQ(next.state.Source->kind, SourceKind::Firmware);
+  EXPECT_EQ(next.form.Form().Caption().front(), '*');
+  EXPECT_FALSE(next.form.CanUndo());
+  // The dead run's folder went once this run held the edits.
+  const std::vector<std::string> folders = RunFolders(root);
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_NE(folders[0], dead);
+}
+
+TEST_F(RecoveryTest, TheCopyFollowsEditsAtMostOncePerSecondAndGoesWhenTheyAreUndone) {
+  OpenDemo();
+  EXPECT_TRUE(backend.LaterTasks().size() <= 1u);
+  backend.RunLaterTasks();
+  EXPECT_TRUE(RunFolders(root).empty()) << "nothing unsaved: no folder";
+
+  Edit();
+  ASSERT_EQ(backend.LaterTasks().size(), 1u) << "one write for the edits of one moment";
+  EXPECT_EQ(backend.LaterTasks()[0].milliseconds, 0);
+  backend.RunLaterTasks();
+  ASSERT_TRUE(form.Recovery()->Folder().size() > 0);
+  const std::string copy = form.Recovery()->Folder() + kRecoveryCopyName;
+  EXPECT_TRUE(DecodeRecoveryCopy(ui::ReadWholeFile(copy)).script ==
+              AssembleScriptOf(state.Graphics, state.GraphicCount, state.PaletteEntries, state.Script));
+
+  backend.MouseDown(*state.Swatches[9], ui::kRight);
+  ASSERT_EQ(backend.LaterTasks().size(), 1u);
+  EXPECT_GT(backend.LaterTasks()[0].milliseconds, 900) << "the next write waits for its second";
+  backend.RunLaterTasks();
+  EXPECT_EQ(DecodeRecoveryCopy(ui::ReadWholeFile(copy)).transparent_index, 9);
+
+  while (form.CanUndo()) backend.PressShortcut(form.Form(), "Ctrl+Z");
+  backend.RunLaterTasks();
+  EXPECT_FALSE(fs::exists(copy)) << "nothing left to recover";
+  EXPECT_TRUE(fs::exists(form.Recovery()->Folder())) << "the run keeps its locked folder";
+}
+
+TEST_F(RecoveryTest, AChangedOrMissingOriginalIsToldAndRecoverOpensTheScriptOnItsOwn) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> change;
+    std::string told;  // after the question mark
+  };
+  const auto keep_time = [](const std::string& path, const std::function<void()>& change) {
+    const auto time = fs::last_write_time(path);
+    change();
+    fs::last_write_time(path, time);
+  };
+  const Case cases[] = {
+      {"unchanged", [](const std::string&) {}, ""},
+      {"a byte more", [](const std::string& p) { std::ofstream(p, std::ios::app) << 'x'; },
+       " has changed since (its size, time or content)"},
+      {"touched", [](const std::string& p) { fs::last_write_time(p, fs::last_write_time(p) + std::chrono::hours(1)); },
+       " has changed since (its size, time or content)"},
+      {"same size and time, other bytes",
+       [&](const std::string& p) {
+         keep_time(p, [&] {
+           std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+           f.seekp(10);
+           f.put('\x5A');
+         });
+       },
+       " has changed since (its size, time or content)"},
+      {"gone", [](const std::string& p) { fs::remove(p); }, " is gone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::copy_file(kSample, temp / "demo.bin", fs::copy_options::overwrite_existing);
+    OpenDemo();
+    Edit();
+    const Kept before = KeptOf(form, state);
+    const std::string dead = LeaveDeadRun(std::string("run-dead-") + c.name[0]);
+    c.change(temp / "demo.bin");
+
+    NextStart next(root);
+    next.Offer({ui::MsgAnswer::Recover});
+    ASSERT_EQ(next.Questions().size(), 1u);
+    const std::string question = next.Questions()[0];
+    const std::string plain = question.substr(0, question.find('?') + 1);
+    EXPECT_TRUE(std::regex_match(plain, kQuestion)) << question;
+    if (c.told.empty()) {
+      EXPECT_EQ(question, plain);
+    } else {
+      EXPECT_NE(question.find("The file \"" + temp / "demo.bin" + "\"" + c.told), std::string::npos) << question;
+      EXPECT_NE(question.find("Recover opens the recovered script on its own."), std::string::npos);
+    }
+    EXPECT_TRUE(KeptOf(next.form, next.state) == before);
+    EXPECT_EQ(next.state.Source->kind, c.told.empty() ? SourceKind::Firmware : SourceKind::Script);
+    EXPECT_EQ(next.state.BaseName, "demo");
+    EXPECT_EQ(next.form.Form().Caption().front(), '*');
+    EXPECT_FALSE(fs::exists(dead));
+    next.app.Dispatch([&] { next.form.EndSession(); });
+    fs::remove_all(root);
+    backend.QueueAnswer(ui::MsgAnswer::Yes);  // the next open loses the edits
+  }
+}
+
+TEST_F(RecoveryTest, DiscardRemovesTheFolderAndLaterOrEscapeKeepItForTheNextStart) {
+  OpenDemo();
+  Edit();
+  const std::string older = LeaveDeadRun("run-a");
+  const std::string newer = LeaveDeadRun("run-b");
+  {
+    NextStart next(root);
+    next.Offer({ui::MsgAnswer::Later, ui::MsgAnswer::Closed});
+    EXPECT_EQ(next.Questions().size(), 2u) << "each run that died is asked about";
+    EXPECT_FALSE(next.form.HasUnsavedEdits());
+  }
+  EXPECT_TRUE(fs::exists(older) && fs::exists(newer));
+  {
+    NextStart next(root);
+    next.Offer({ui::MsgAnswer::Discard, ui::MsgAnswer::Later});
+    EXPECT_EQ(next.Questions().size(), 2u);
+  }
+  EXPECT_EQ(RunFolders(root).size(), 1u) << "one discarded, one kept";
+}
+
+TEST_F(RecoveryTest, ALiveRunsFolderIsNeverOffered) {
+  OpenDemo();
+  Edit();
+  backend.RunLaterTasks();
+  const std::string live = form.Recovery()->Folder();
+  ASSERT_TRUE(fs::exists(live + kRecoveryCopyName));
+
+  NextStart next(root);
+  next.Offer({});
+  EXPECT_TRUE(next.Questions().empty());
+  EXPECT_TRUE(fs::exists(live + kRecoveryCopyName));
+}
+
+TEST_F(RecoveryTest, ADamagedCopyIsRemovedAndSaidSo) {
+  OpenDemo();
+  Edit();
+  const std::string dead = LeaveDeadRun("run-damaged");
+  Bytes copy = ui::ReadWholeFile(dead + kRecoveryCopyName);
+  copy.back() ^= 1;
+  temp.Write("damaged", copy);
+  fs::copy_file(temp / "damaged", dead + kRecoveryCopyName, fs::copy_options::overwrite_existing);
+
+  NextStart next(root);
+  next.Offer({});
+  EXPECT_TRUE(next.Questions().empty());
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_EQ(next.form.StatusBar1->Text(), "A damaged recovery copy was removed: " + dead);
+}
+
+TEST_F(RecoveryTest, AnUnwritableStateFolderIsReportedOnceAndEditingGoesOn) {
+  temp.Write("not-a-folder", {});
+  EditorWindow<ui::HeadlessBackend> window;
+  ui::MemorySettings own;
+  window.form.KeepSession(own, temp / "not-a-folder/velmorant-editor/recovery/");
+  OpenAndEdit(window, temp / "demo.bin");
+  window.backend.RunLaterTasks();
+  const std::string said = window.form.StatusBar1->Text();
+  EXPECT_TRUE(said.starts_with("No recovery copy could be written (")) << said;
+  EXPECT_TRUE(said.ends_with("); editing goes on without one")) << said;
+  EXPECT_TRUE(window.backend.ErrorBoxes().empty());
+
+  window.form.ReportStatus("something else");
+  window.backend.MouseDown(*window.state.Swatches[9], ui::kRight);
+  window.backend.QueueColour(kBlue);
+  window.backend.MouseDown(*window.form.ImageGFX, ui::kLeft, window.state.DrawnLeft + window.state.DrawnWidth / 2,
+                           window.state.DrawnTop + window.state.DrawnHeight / 2);
+  window.backend.RunLaterTasks();
+  EXPECT_EQ(window.form.StatusBar1->Text(), "something else") << "said once";
+  EXPECT_EQ(window.form.shpTranColor->Tag(), 9) << "editing went on";
+}
+
+TEST_F(RecoveryTest, AnExitThatLosesNothingRemovesTheRunsFolder) {
+  struct Case {
+    const char* name;
+    std::optional<ui::MsgAnswer> answer;  // to "lose them?"; none when not asked
+    bool closed;
+  };
+  const Case cases[] = {
+      {"compiled first", std::nullopt, true},
+      {"answered Yes", ui::MsgAnswer::Yes, true},
+      {"answered No", ui::MsgAnswer::No, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorWindow<ui::HeadlessBackend> window;
+    ui::MemorySettings own;
+    const std::string own_root = temp / (std::string("exit-") + c.name + "/");
+    window.form.KeepSession(own, own_root);
+    OpenAndEdit(window, temp / "demo.bin");
+    window.backend.RunLaterTasks();
+    ASSERT_EQ(RunFolders(own_root).size(), 1u);
+    if (!c.answer) {
+      window.backend.Choose(*window.form.mnuScriptCompile);
+      window.backend.RunLaterTasks();
+    } else {
+      window.backend.QueueAnswer(*c.answer);
+    }
+    EXPECT_EQ(window.backend.RequestClose(window.form.Form()), c.closed);
+    EXPECT_EQ(RunFolders(own_root).size(), c.closed ? 0u : 1u);
+  }
+}
+
+TEST_F(RecoveryTest, WithoutASessionNothingIsWritten) {
+  EditorWindow<ui::HeadlessBackend> window;
+  OpenAndEdit(window, temp / "demo.bin");
+  EXPECT_TRUE(window.backend.LaterTasks().empty());
+  EXPECT_FALSE(window.form.Recovery());
+  EXPECT_FALSE(window.form.mnuRecentFiles->Enabled());
+}
+
+// ---- recent files ----
+
+class RecentFilesTest : public RecoveryTest {
+ protected:
+  std::vector<std::string> Shown() {
+    std::vector<std::string> captions;
+    for (ui::MenuItem* item : form.mnuRecentFile)
+      if (item->Visible()) captions.push_back(item->Caption());
+    return captions;
+  }
+  std::string Copy(const std::string& name) {
+    fs::copy_file(kSample, temp / name, fs::copy_options::overwrite_existing);
+    return temp / name;
+  }
+};
+
+TEST_F(RecentFilesTest, TheLastEightOpenedShowNewestFirstEachOnce) {
+  EXPECT_FALSE(form.mnuRecentFiles->Enabled()) << "nothing opened yet";
+  std::vector<std::string> paths;
+  for (int i = 1; i <= 9; ++i) {
+    paths.push_back(Copy("f" + std::to_string(i) + ".bin"));
+    Open(paths.back());
+  }
+  Open(paths[4]);  // again: to the top, once
+  const std::vector<std::string> expected = {paths[4], paths[8], paths[7], paths[6],
+                                             paths[5], paths[3], paths[2], paths[1]};
+  EXPECT_EQ(settings.List(kRecentFilesKey), expected);
+  ASSERT_EQ(Shown().size(), 8u);
+  EXPECT_EQ(Shown()[0], "&1 " + paths[4]);
+  EXPECT_EQ(Shown()[7], "&8 " + paths[1]);
+  EXPECT_TRUE(form.mnuRecentFiles->Enabled());
+
+  // A file that held nothing to open is not listed.
+  temp.Write("nothing.bin", Bytes(16, 0));
+  Open(temp / "nothing.bin");
+  EXPECT_EQ(settings.List(kRecentFilesKey), expected);
+}
+
+TEST_F(RecentFilesTest, ChoosingOneOpensItAndAsksBeforeLosingEdits) {
+  const std::string first = Copy("first.bin");
+  const std::string second = Copy("second.bin");
+  Open(first);
+  Open(second);
+  form.mnuChecksharedcolor->SetChecked(false);
+  backend.QueueColour(0x123456);
+  backend.MouseDown(*form.ImageGFX, ui::kLeft, state.DrawnLeft + state.DrawnWidth / 2, state.DrawnTop + state.DrawnHeight / 2);
+  ASSERT_TRUE(Marked());
+  TakeMessages();
+
+  backend.QueueAnswer(ui::MsgAnswer::No);
+  backend.Choose(*form.mnuRecentFile[1]);
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{kOpenQuestion});
+  EXPECT_EQ(state.BaseName, "second") << "No keeps the edits";
+  backend.QueueAnswer(ui::MsgAnswer::Yes);
+  backend.Choose(*form.mnuRecentFile[1]);
+  EXPECT_EQ(state.BaseName, "first");
+  EXPECT_EQ(Shown()[0], "&1 " + first);
+}
+
+TEST_F(RecentFilesTest, AMissingFileIsTakenOffTheListWithANote) {
+  const std::string kept = Copy("kept.bin");
+  const std::string gone = Copy("a&b.bin");
+  Open(kept);
+  Open(gone);
+  EXPECT_EQ(Shown()[0], "&1 " + temp.Path() + "a&&b.bin") << "an & of the path shows as itself";
+  fs::remove(gone);
+  backend.Choose(*form.mnuRecentFile[0]);
+  EXPECT_EQ(settings.List(kRecentFilesKey), std::vector<std::string>{kept});
+  EXPECT_EQ(form.StatusBar1->Text(), "a&b.bin is gone; it was taken off the recent files");
+  EXPECT_EQ(Shown(), std::vector<std::string>{"&1 " + kept});
+  EXPECT_FALSE(form.mnuRecentFile[1]->Reachable());
+  EXPECT_EQ(state.BaseName, "a&b") << "nothing else was opened";
+}
+
+TEST_F(RecentFilesTest, AListChangedOutsideIsCleanedWhenRead) {
+  settings.SetList(kRecentFilesKey, {"/a", "", "/b", "/a", "/c", "/d", "/e", "/f", "/g", "/h", "/i"});
+  EditorWindow<ui::HeadlessBackend> window;
+  window.form.KeepSession(settings, "");
+  std::vector<std::string> captions;
+  for (ui::MenuItem* item : window.form.mnuRecentFile)
+    if (item->Visible()) captions.push_back(item->Caption());
+  EXPECT_EQ(captions, (std::vector<std::string>{"&1 /a", "&2 /b", "&3 /c", "&4 /d", "&5 /e", "&6 /f", "&7 /g",
+                                               "&8 /h"}));
+  EXPECT_FALSE(window.form.Recovery()) << "no folder, no recovery";
+}
+
+}  // namespace
+}  // namespace velmorant::testing
