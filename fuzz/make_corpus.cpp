@@ -2,7 +2,7 @@
 // images made with the program's own writers, run-length codes, and small
 // bitmaps of every depth and compression the loader is meant to read, PNG and
 // GIF pictures, palette files of the three formats, and theme manifests.
-// Usage: make_corpus <folder>; it fills <folder>/{open,script,rle,picture,palette,manifest}.
+// Usage: make_corpus <folder>; it fills <folder>/{open,script,rle,picture,palette,manifest,recovery}.
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "script/palette_file.h"
 #include "script/rle.h"
 #include "theme/manifest.h"
+#include "session/recovery_copy.h"
 #include "ui/bmp_file.h"
 #include "ui/png_file.h"
 #include "fuzz/png_builder.h"
@@ -279,6 +280,33 @@ void WriteManifests(const fs::path& root) {
   broken("cut.json", "\"graphics\"", "\"graphics\" ]");
 }
 
+// A copy as the window writes it, one without a script, and a few that the
+// reader refuses: cut short, a changed byte, a field out of range.
+void WriteRecoveryCopies(const fs::path& root) {
+  RecoveryCopy copy;
+  copy.original = {"/home/user/samples/demo.bin", {1048576, 1765000000123456789}, std::string(64, 'a')};
+  copy.saved_at = 1765891920;
+  copy.script = {0x01, 'T', 'M', 'S', 0, 0, 0, 0, 'D', 'N', 'E'};
+  copy.transparent_index = 7;
+  copy.transparent_colour = 0xFF00FF;
+  copy.transparent_checked = true;
+  copy.shown = 4;
+  const Bytes full = EncodeRecoveryCopy(copy);
+  Save(root / "recovery", "copy.bin", full);
+  RecoveryCopy empty = copy;
+  empty.script.clear();
+  empty.shown = -1;
+  Save(root / "recovery", "no_script.bin", EncodeRecoveryCopy(empty));
+  Save(root / "recovery", "cut.bin", Bytes(full.begin(), full.end() - 3));
+  Bytes changed = full;
+  changed.back() ^= 1;
+  Save(root / "recovery", "changed_byte.bin", changed);
+  const std::string text(full.begin(), full.end());
+  std::string wide = text;
+  wide.replace(wide.find("\"transparent_index\":7"), 21, "\"transparent_index\":700");
+  Save(root / "recovery", "index_out_of_range.bin", Bytes(wide.begin(), wide.end()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -293,5 +321,6 @@ int main(int argc, char** argv) {
   WriteOtherPictures(root);
   WritePaletteFiles(root);
   WriteManifests(root);
+  WriteRecoveryCopies(root);
   return 0;
 }

@@ -79,7 +79,8 @@ class CaptionsTest : public ::testing::Test {
         captions.emplace_back(c.Name(), c.Caption());
       });
       EachMenuItem(f->Menu(), [&](ui::MenuItem& item) {
-        if (!item.IsSeparator()) captions.emplace_back(item.Name(), item.Caption());
+        // A hidden item (a free place of the recent files) shows nothing.
+        if (!item.IsSeparator() && item.Visible()) captions.emplace_back(item.Name(), item.Caption());
       });
     }
     return captions;

@@ -22,10 +22,13 @@ SETTLE_TRIES = 160  # a quarter second each: a loaded machine paints slowly
 
 
 class XServer:
-    """Xvfb on the first display number from 90 on that is free and answers."""
+    """Xvfb on the first display number from 90 on that is free and answers,
+    or on VELMORANT_X_DISPLAY's number alone when it is set (a machine where
+    several test runs share the display numbers)."""
 
     def __enter__(self):
-        for number in range(90, 190):
+        pinned = os.environ.get("VELMORANT_X_DISPLAY")
+        for number in [int(pinned)] if pinned else range(90, 190):
             if os.path.exists("/tmp/.X%d-lock" % number):
                 continue
             self.display = ":%d" % number
@@ -174,8 +177,12 @@ class Editor:
 
     def __init__(self, server, path, arguments, work):
         self.server = server
+        # The settings and recovery copies go to the test's folder, never
+        # to the user's.
         self.process = subprocess.Popen([os.path.abspath(path)] + arguments, cwd=work,
-                                        env=server.env({"QT_QPA_PLATFORM": "xcb", "XDG_RUNTIME_DIR": work}))
+                                        env=server.env({"QT_QPA_PLATFORM": "xcb", "XDG_RUNTIME_DIR": work,
+                                                        "XDG_CONFIG_HOME": os.path.join(work, "config"),
+                                                        "XDG_STATE_HOME": os.path.join(work, "state")}))
 
     def __enter__(self):
         return self
