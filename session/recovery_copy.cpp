@@ -84,6 +84,7 @@ json HeaderOf(const RecoveryCopy& copy) {
           {"saved_at", copy.saved_at},
           {"script_size", copy.script.size()},
           {"script_sha256", Sha256Hex(copy.script)},
+          {"display", copy.display},
           {"transparent_index", copy.transparent_index},
           {"transparent_colour", copy.transparent_colour},
           {"transparent_checked", copy.transparent_checked},
@@ -131,6 +132,14 @@ RecoveryCopy DecodeRecoveryCopy(const Bytes& bytes) {
   const auto script_size =
       static_cast<std::uint64_t>(Integer(header, "script_size", 0, static_cast<std::int64_t>(kMaxRecoveryScript)));
   const std::string script_sha256 = Sha256Field(header, "script_sha256");
+  const json& display = Member(header, "display");
+  if (!display.is_array() || display.size() != copy.display.size()) Fail("display must be a list of 256 colours");
+  for (std::size_t i = 0; i < copy.display.size(); ++i) {
+    const json& colour = display[i];
+    if (!colour.is_number_unsigned() || colour.get<std::uint64_t>() > 0xFFFFFF)
+      Fail("display holds something that is not a colour");
+    copy.display[i] = colour.get<std::uint32_t>();
+  }
   copy.transparent_index = static_cast<int>(Integer(header, "transparent_index", 0, 255));
   copy.transparent_colour = static_cast<std::uint32_t>(Integer(header, "transparent_colour", 0, 0xFFFFFF));
   const json& checked = Member(header, "transparent_checked");

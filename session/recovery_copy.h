@@ -6,10 +6,12 @@
 //
 //   velmorant-recovery 1\n
 //   {JSON: the opened file, when the copy was made, the script's size and
-//    SHA-256, the transparent pick and the graphic shown}\n
+//    SHA-256, the colours shown, the transparent pick and the graphic
+//    shown}\n
 //   the script as compile would assemble it
 //
 // The script is checked against its size and SHA-256 when read back.
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -37,7 +39,10 @@ struct RecoveryCopy {
   OriginalFile original;
   std::int64_t saved_at = 0;  // seconds since 1970
   Bytes script;
-  // What compile does not write but the user chose.
+  // What compile does not write but the user chose: the colours shown for
+  // the palette entries (a chosen colour need not come back exactly from
+  // its stored entry), the transparent pick, the graphic shown.
+  std::array<std::uint32_t, 256> display{};  // red, green, blue
   int transparent_index = 0;
   std::uint32_t transparent_colour = 0;  // the swatch's display colour
   bool transparent_checked = false;

@@ -124,6 +124,8 @@ RecoveryCopy TformVelmorantEditor::TakeRecoveryCopy() const {
   if (copy.original.path.empty()) copy.original.path = state_.WorkFolder + (state_.Source ? state_.Source->file_name : "");
   copy.saved_at = std::time(nullptr);
   copy.script = AssembleScriptOf(state_.Graphics, state_.GraphicCount, state_.PaletteEntries, state_.Script);
+  copy.display = state_.DisplayPalette;
+  for (std::uint32_t& colour : copy.display) colour &= 0xFFFFFF;
   copy.transparent_index = static_cast<int>(std::clamp<std::intptr_t>(shpTranColor->Tag(), 0, 255));
   copy.transparent_colour = shpTranColor->BrushColour() & 0xFFFFFF;
   copy.transparent_checked = chkUseTranColor->Checked();
@@ -218,6 +220,10 @@ void TformVelmorantEditor::LayRecoveredCopy(const RecoveryCopy& copy, bool over_
   }
   state_.Script = copy.script;
   ParseScript(state_.Script);
+  for (int i = 0; i < 256; ++i) {
+    state_.DisplayPalette[i] = copy.display[i];
+    PaintSwatch(i, copy.display[i]);
+  }
   state_.SettingTransparentCheck = true;
   shpTranColor->SetBrushColour(copy.transparent_colour);
   shpTranColor->SetTag(copy.transparent_index);

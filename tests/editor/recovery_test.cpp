@@ -24,6 +24,7 @@ const std::string kSample = std::string(VELMORANT_SAMPLES_DIR) + "/demo.bin";
 // What compile would write, and the choices that it does not write.
 struct Kept {
   Bytes script;
+  std::array<std::uint32_t, 256> display{};
   std::intptr_t transparent_tag = 0;
   ui::Colour transparent_fill = 0;
   bool transparent_checked = false;
@@ -33,7 +34,7 @@ struct Kept {
 
 Kept KeptOf(TformVelmorantEditor& form, EditorState& state) {
   return {AssembleScriptOf(state.Graphics, state.GraphicCount, state.PaletteEntries, state.Script),
-          form.shpTranColor->Tag(), form.shpTranColor->BrushColour(), form.chkUseTranColor->Checked(),
+          state.DisplayPalette, form.shpTranColor->Tag(), form.shpTranColor->BrushColour(), form.chkUseTranColor->Checked(),
           form.ListGraphics->ItemIndex()};
 }
 
@@ -140,9 +141,11 @@ TEST_F(RecoveryTest, AfterSigkillRecoverGivesBackWhatCompileWouldWriteAndTheTran
       if (!backend.ErrorBoxes().empty() || !Marked() || form.Recovery()->Folder().empty()) report = "no copy";
       const Kept kept = KeptOf(form, state);
       temp.Write("expected.script", kept.script);
-      std::ofstream(temp / "expected.choices")
-          << kept.transparent_tag << " " << kept.transparent_fill << " " << kept.transparent_checked << " "
-          << kept.shown;
+      std::ofstream choices(temp / "expected.choices");
+      choices << kept.transparent_tag << " " << kept.transparent_fill << " " << kept.transparent_checked << " "
+              << kept.shown;
+      for (const std::uint32_t colour : kept.display) choices << " " << colour;
+      choices.close();
       (void)!write(ends[1], report.data(), report.size());
       for (;;) pause();
     }
@@ -159,8 +162,9 @@ TEST_F(RecoveryTest, AfterSigkillRecoverGivesBackWhatCompileWouldWriteAndTheTran
 
   Kept expected;
   expected.script = temp.Read("expected.script");
-  std::ifstream(temp / "expected.choices") >> expected.transparent_tag >> expected.transparent_fill >>
-      expected.transparent_checked >> expected.shown;
+  std::ifstream choices(temp / "expected.choices");
+  choices >> expected.transparent_tag >> expected.transparent_fill >> expected.transparent_checked >> expected.shown;
+  for (std::uint32_t& colour : expected.display) choices >> colour;
   EXPECT_EQ(expected.transparent_tag, 7);
   EXPECT_EQ(expected.shown, 4);
   ASSERT_EQ(RunFolders(root).size(), 1u);

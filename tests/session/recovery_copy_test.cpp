@@ -15,6 +15,8 @@ RecoveryCopy Sample() {
   copy.original = {"/home/u/d\xE9mo\nfw.bin", {1048576, -5}, std::string(64, 'c')};
   copy.saved_at = 1765891920;
   copy.script = {0x01, 'T', 'M', 'S', 0, 10, '\n', 0xFF, 'D', 'N', 'E'};
+  for (std::size_t i = 0; i < copy.display.size(); ++i) copy.display[i] = static_cast<std::uint32_t>(i * 0x10101);
+  copy.display[255] = 0xFFFFFF;
   copy.transparent_index = 255;
   copy.transparent_colour = 0xFFFFFF;
   copy.transparent_checked = true;
@@ -65,7 +67,9 @@ TEST(RecoveryCopyTest, RefusesACopyThatIsNotWhole) {
       {"a path not hexadecimal", replaced("\"original_path_hex\":\"2f", "\"original_path_hex\":\"zz"),
        "original_path_hex is not hexadecimal"},
       {"an empty path", replaced("\"original_path_hex\":\"2f", "\"original_path_hex\":\"\",\"x\":\"2f"),
-       "original_path_hex is not hexadecimal"},
+       "original_path_hex is not a path"},
+      {"a colour too many", replaced("16777215]", "16777215,0]"), "display must be a list of 256 colours"},
+      {"not a colour", replaced(",16777215]", ",16777216]"), "display holds something that is not a colour"},
       {"a short hash", replaced(std::string(64, 'c'), "cc"), "original_sha256 is not a SHA-256"},
   };
   for (const Case& c : cases) {
