@@ -218,8 +218,12 @@ void TformVelmorantEditor::LayRecoveredCopy(const RecoveryCopy& copy, bool over_
     state_.Source = source;
     original_.reset();
   }
+  // The palette reset goes back to the file's colours, as it would have in
+  // the run that died.
+  const std::array<std::uint32_t, 256> loaded = state_.LoadedPalette;
   state_.Script = copy.script;
   ParseScript(state_.Script);
+  if (over_original) state_.LoadedPalette = loaded;
   for (int i = 0; i < 256; ++i) {
     state_.DisplayPalette[i] = copy.display[i];
     PaintSwatch(i, copy.display[i]);

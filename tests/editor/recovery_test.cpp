@@ -248,6 +248,7 @@ TEST_F(RecoveryTest, AChangedOrMissingOriginalIsToldAndRecoverOpensTheScriptOnIt
     SCOPED_TRACE(c.name);
     fs::copy_file(kSample, temp / "demo.bin", fs::copy_options::overwrite_existing);
     OpenDemo();
+    const PaletteEntries file_palette = state.PaletteEntries;
     Edit();
     const Kept before = KeptOf(form, state);
     const std::string dead = LeaveDeadRun(std::string("run-dead-") + c.name[0]);
@@ -270,6 +271,10 @@ TEST_F(RecoveryTest, AChangedOrMissingOriginalIsToldAndRecoverOpensTheScriptOnIt
     EXPECT_EQ(next.state.BaseName, "demo");
     EXPECT_EQ(next.form.Form().Caption().front(), '*');
     EXPECT_FALSE(fs::exists(dead));
+    if (c.told.empty()) {  // the reset goes back to the file's colours
+      next.backend.Choose(*next.form.mnuPLTReset);
+      EXPECT_EQ(next.state.PaletteEntries, file_palette);
+    }
     next.app.Dispatch([&] { next.form.EndSession(); });
     fs::remove_all(root);
     backend.QueueAnswer(ui::MsgAnswer::Yes);  // the next open loses the edits

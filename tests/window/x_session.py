@@ -38,7 +38,8 @@ class XServer:
             if self.answers():
                 return self
             stop(self.process)
-        raise RuntimeError("Xvfb did not start on any display from :90 to :189")
+        raise RuntimeError("Xvfb did not start on display :%s" % pinned if pinned else
+                           "Xvfb did not start on any display from :90 to :189")
 
     def __exit__(self, *_):
         stop(self.process)
