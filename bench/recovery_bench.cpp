@@ -117,8 +117,11 @@ BENCHMARK(BM_EditKeepingRecovery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 void BM_RecoveryWrite(benchmark::State& state) {
   Window w;
   Open(w, static_cast<int>(state.range(0)), true);
-  int index = 0;
-  Edit(w, state, index);
+  // An edit, so that there is something to keep.
+  TformZoom& zoom = w.form.Zoom();
+  w.backend.MouseDown(*zoom.imgPalette, ui::kLeft, kStripCell, 0);
+  w.backend.MouseDown(*zoom.imgZoom, ui::kLeft, 3, 3);
+  w.backend.MouseUp(*zoom.imgZoom, ui::kLeft, 3, 3);
   for (auto _ : state) {
     if (!w.form.KeepRecoveryCopyNow()) state.SkipWithError("no copy written");
   }
