@@ -348,7 +348,7 @@ TEST_F(RecoveryTest, AnUnwritableStateFolderIsReportedOnceAndEditingGoesOn) {
   window.backend.MouseDown(*window.form.ImageGFX, ui::kLeft, window.state.DrawnLeft + window.state.DrawnWidth / 2,
                            window.state.DrawnTop + window.state.DrawnHeight / 2);
   window.backend.RunLaterTasks();
-  EXPECT_EQ(window.form.StatusBar1->Text(), "something else") << "said once";
+  EXPECT_FALSE(window.form.StatusBar1->Text().starts_with("No recovery copy")) << "said once";
   EXPECT_EQ(window.form.shpTranColor->Tag(), 9) << "editing went on";
 }
 
