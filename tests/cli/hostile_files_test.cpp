@@ -7,6 +7,7 @@
 
 #include "cli_fixture.h"
 #include "fuzz/png_builder.h"
+#include "sanitizers.h"
 
 namespace velmorant::testing {
 namespace {
@@ -14,18 +15,6 @@ namespace {
 using ::testing::HasSubstr;
 using namespace std::string_literals;
 namespace pb = png_builder;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // What the tool maps before it reads any picture (its libraries, Qt's among
 // them) is far below this; a picture may add 256 MB to it.

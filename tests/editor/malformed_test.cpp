@@ -13,6 +13,7 @@
 #include "block/zlib_stream.h"
 #include "editor_fixture.h"
 #include "ui/bmp_file.h"
+#include "sanitizers.h"
 
 namespace velmorant::testing {
 namespace {
@@ -527,18 +528,6 @@ TEST(MalformedInputTest, HugeGraphicWithFewPixelsIsDrawnButNotExported) {
 }
 
 // --- memory ----------------------------------------------------------------
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // A "Vm...:" line of /proc/self/status, in bytes.
 std::uint64_t StatusBytes(const std::string& key) {

@@ -2,7 +2,7 @@
 
 #include "script/colour_formulas.h"
 #include "script/soft_extended.h"
-#include "sanitizer_scale.h"
+#include "sanitizers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "script/soft_extended.h"
 
 #include "script/colour_formulas.h"
-#include "sanitizer_scale.h"
+#include "sanitizers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
-// The random sweeps run a tenth of their cases under AddressSanitizer, which
-// slows them about tenfold, so that the sanitizer run stays as short.
+// What tests change under AddressSanitizer: it slows them about tenfold and
+// reserves terabytes of address space.
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELMORANT_TESTS_UNDER_ASAN 1
@@ -12,6 +12,14 @@
 
 namespace velmorant {
 
+#ifdef VELMORANT_TESTS_UNDER_ASAN
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
+// The random sweeps run a tenth of their cases under AddressSanitizer, so
+// that the sanitizer run stays as short.
 constexpr int ScaledForSanitizers(int count) {
 #ifdef VELMORANT_TESTS_UNDER_ASAN
   return count / 10;
