@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string_view>
 
 #include "app/main_window.h"
 #include "core/text.h"
@@ -23,29 +24,30 @@ namespace {
 // (a width of 0 still takes 4).
 std::uint32_t StrideOf(int width) { return static_cast<std::uint32_t>(4 * ((width - 1) / 4 + 1)); }
 
-bool HasExtension(const std::string& name, const char* extension) {
+// The picture types the picture dialog loads, and so the import takes.
+constexpr std::array<std::string_view, 5> kPictureTypes{"bmp", "png", "gif", "jpg", "jpeg"};
+
+// What follows the last dot of the name, as written; "" without a dot.
+std::string ExtensionOf(const std::string& name) {
   const std::size_t dot = name.rfind('.');
-  return dot != std::string::npos && name.compare(dot, std::string::npos, extension) == 0;
+  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
-// The pictures the folder command merges: the types the picture dialog
-// loads. The names' case counts.
-bool IsFolderPicture(const std::string& name) {
-  return HasExtension(name, ".bmp") || HasExtension(name, ".png") || HasExtension(name, ".gif") ||
-         HasExtension(name, ".jpg") || HasExtension(name, ".jpeg");
+bool IsPictureType(const std::string& extension) {
+  return std::find(kPictureTypes.begin(), kPictureTypes.end(), extension) != kPictureTypes.end();
 }
 
-// The picture types an import takes, whatever the letter case: those of the
-// picture dialog. An icon or a metafile holds no bitmap to take colours
-// and indices from, and is refused before it is read.
+// The pictures the folder command merges. The names' case counts.
+bool IsFolderPicture(const std::string& name) { return IsPictureType(ExtensionOf(name)); }
+
+// The picture types an import takes, whatever the letter case. An icon or a
+// metafile holds no bitmap to take colours and indices from, and is refused
+// before it is read.
 void CheckImportType(const std::string& path) {
-  const std::string name = ui::FileNameOf(path);
-  const std::size_t dot = name.rfind('.');
-  std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  const std::string extension = ExtensionOf(ui::FileNameOf(path));
   std::string kind = extension;
   std::transform(kind.begin(), kind.end(), kind.begin(), [](unsigned char c) { return std::tolower(c); });
-  for (const char* taken : {"bmp", "png", "gif", "jpg", "jpeg"})
-    if (kind == taken) return;
+  if (IsPictureType(kind)) return;
   if (kind == "ico" || kind == "wmf" || kind == "emf")
     throw std::runtime_error("A ." + extension +
                              " picture cannot be imported: only .bmp, .png, .gif, .jpg and .jpeg pictures can.");
