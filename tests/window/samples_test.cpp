@@ -1,4 +1,4 @@
-// The committed samples, opened and used as the README's tour does: what the
+// The committed samples, opened and used as the manual's tour (docs/manual.md) does: what the
 // editor shows for them, what the import pictures do, and where every output
 // file goes.
 #include <filesystem>
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, SamplePictureTest,
                            return name.substr(0, name.find_first_of("-."));
                          });
 
-// Every file of the tour, where the README says it goes.
+// Every file of the tour, where the manual says it goes.
 TEST_F(SamplesTest, TheTourWritesItsFilesBesideTheSample) {
   const std::string image = Sample("demo.bin");
   Open(image);
