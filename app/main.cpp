@@ -27,7 +27,7 @@
 namespace {
 
 constexpr const char* kProgram = "velmorant-editor";
-constexpr const char* kVersion = "0.6.0";
+constexpr const char* kVersion = VELMORANT_VERSION;
 constexpr const char* kDesktopId = "io.github.velmorant.Editor";
 
 bool HasDisplay() {

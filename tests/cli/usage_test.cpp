@@ -10,7 +10,7 @@ using ::testing::HasSubstr;
 TEST(CliUsage, HelpAndVersion) {
   const CliRun version = RunCli({"--version"});
   EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, "velmorant-cli 0.6.0\n");
+  EXPECT_EQ(version.out, "velmorant-cli 0.7.0\n");
 
   const CliRun help = RunCli({"--help"});
   EXPECT_EQ(help.exit_code, 0);

@@ -17,8 +17,8 @@ OFFSCREEN = dict(NO_DISPLAY, QT_QPA_PLATFORM="offscreen")
 
 # (arguments, environment, status, text expected on stdout, text expected on stderr)
 CASES = [
-    (["--version"], NO_DISPLAY, 0, "velmorant-editor 0.6.0\n", ""),
-    (["-v"], NO_DISPLAY, 0, "velmorant-editor 0.6.0\n", ""),
+    (["--version"], NO_DISPLAY, 0, "velmorant-editor 0.7.0\n", ""),
+    (["-v"], NO_DISPLAY, 0, "velmorant-editor 0.7.0\n", ""),
     (["--help"], NO_DISPLAY, 0, "[options] [FILE]", ""),
     (["-h"], NO_DISPLAY, 0, "-v, --version", ""),
     (["--help"], NO_DISPLAY, 0, "A firmware image (.bin), a GUI block or a script", ""),
