@@ -124,6 +124,22 @@ def check_man_pages(check, prefix):
                    "man -l %s: status %d, %s" % (path, shown.returncode, shown.stderr))
 
 
+def check_control(check, deb, version):
+    """The package's version is the build's, and its dependencies are those
+    dpkg-shlibdeps found: the libraries of Qt, zlib and Nettle among them."""
+    fields = run(["dpkg-deb", "-f", deb, "Package", "Version", "Depends"], os.environ).stdout
+    control = dict(line.split(": ", 1) for line in fields.splitlines() if ": " in line)
+    check.that(control.get("Package") == "velmorant-editor" and control.get("Version") == version,
+               "the package is %r %r, not velmorant-editor %s" % (control.get("Package"), control.get("Version"),
+                                                                   version))
+    depends = [d.split()[0] for d in control.get("Depends", "").split(", ")]
+    for library in ("libc6", "libqt6gui6", "libqt6widgets6", "zlib1g"):
+        check.that(library in depends, "the package does not depend on %s: Depends: %s"
+                   % (library, control.get("Depends")))
+    check.that(any(d.startswith("libnettle") for d in depends),
+               "the package does not depend on Nettle: Depends: %s" % control.get("Depends"))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--prefix", required=True)
@@ -148,6 +164,8 @@ def main():
             subprocess.run([options.cmake, "--install", options.install, "--prefix", prefix], check=True,
                            stdout=subprocess.DEVNULL)
         check = Check()
+        if options.deb:
+            check_control(check, options.deb, options.version)
         for name in installed_files(options.libdir):
             check.that(os.path.isfile(os.path.join(prefix, name)), "not installed: " + name)
         if check.failures:

@@ -10,7 +10,11 @@ options, so the two cannot drift apart:
   option of the page in some help text.
 
   man_page_options_test.py VELMORANT_CLI MAN_PAGE
+
+Given velmorant-editor instead, which has no commands, only the last check
+is made, against `velmorant-editor --help`.
 """
+import os
 import re
 import subprocess
 import sys
@@ -19,7 +23,9 @@ OPTION = re.compile(r"(?<![\w-])--[a-z][a-z0-9-]*")
 
 
 def help_text(cli, *args):
-    run = subprocess.run([cli, *args, "--help"], capture_output=True, text=True, timeout=30)
+    # No display is needed for the help.
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    run = subprocess.run([cli, *args, "--help"], capture_output=True, text=True, timeout=30, env=env)
     if run.returncode != 0:
         raise SystemExit("velmorant-cli %s --help exits %d: %s" % (" ".join(args), run.returncode, run.stderr))
     return run.stdout
@@ -71,9 +77,10 @@ def main():
     problems = []
 
     main_help = help_text(cli)
-    commands = commands_of(main_help)
+    program = os.path.basename(cli)
+    commands = commands_of(main_help) if program == "velmorant-cli" else []
     sections = sections_of(page)
-    if not commands:
+    if not commands and program == "velmorant-cli":
         problems.append("velmorant-cli --help lists no command under 'Commands:'")
     for command in commands:
         if command not in sections:
@@ -100,11 +107,11 @@ def main():
 
     every_page_option = options(page)
     for option in sorted(every_help_option - every_page_option):
-        problems.append("option %s: printed by velmorant-cli's help but missing from the man page %s"
-                        % (option, page_path))
+        problems.append("option %s: printed by %s's help but missing from the man page %s"
+                        % (option, program, page_path))
     for option in sorted(every_page_option - every_help_option):
-        problems.append("option %s: in the man page %s but printed by no velmorant-cli help text"
-                        % (option, page_path))
+        problems.append("option %s: in the man page %s but printed by no %s help text"
+                        % (option, page_path, program))
 
     for problem in problems:
         print("FAILED: " + problem)
