@@ -100,8 +100,10 @@ Outcome ExportGraphics(HeadlessEditor& editor, bool png) {
   return outcome;
 }
 
-// The window asks before the script export replaces a file of the user's;
-// the tool refuses unless --force answers Yes. Checked before any export.
+// The window asks before the script export replaces a file of the user's
+// beside FILE; the tool refuses unless --force answers Yes. Checked before
+// any export. In the folder of --out, which the user chose for the exports,
+// the script is replaced as the other exports are.
 bool MayExportScript(HeadlessEditor& editor, bool force) {
   const EditorState& state = editor.State();
   const std::string path = state.WorkFolder + state.ScriptFolder + state.BaseName + ".GUI";
@@ -141,7 +143,7 @@ int RunExtract(const Arguments& args) {
   const std::optional<OpenedFile> file = OpenInWindow(editor, line.files.front());
   if (!file || !file->script_found) return kExitFailed;
   if (out && !UseOutputFolder(editor, *out)) return kExitFailed;
-  if (!MayExportScript(editor, line.Has("--force"))) return kExitFailed;
+  if (!MayExportScript(editor, out || line.Has("--force"))) return kExitFailed;
   // Each export stops at its first failure, as in the window; the next
   // ones still run.
   const Outcome outcomes[] = {ExportPalette(editor), ExportGraphics(editor, format == "png"), ExportScript(editor)};

@@ -146,23 +146,44 @@ std::string ShortParseError(const std::string& what) {
   return message.substr(0, start) + ShortenedForMessage(message.substr(start, to - start)) + message.substr(to);
 }
 
+// Bounds the nesting and the number of values from the text itself, in one
+// pass before the parser builds anything: each value past the first of a
+// list or object follows a comma, each list or object opens with a bracket.
+void CheckShape(const std::string& text, const std::string& file) {
+  int depth = 0;
+  std::size_t values = 1;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxManifestDepth)
+        throw ManifestError(file, "", "nests more than " + std::to_string(kMaxManifestDepth) + " levels deep");
+      ++values;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    } else if (c == ',') {
+      ++values;
+    }
+    if (values > kMaxManifestValues)
+      throw ManifestError(file, "", "holds more than " + std::to_string(kMaxManifestValues) + " values");
+  }
+}
+
 json ParseJson(const std::string& text, const std::string& file) {
   // The parser takes a NUL byte for the end of its input, and would read a
   // file with anything after one as the JSON before it.
   if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
     throw ManifestError(file, "", "not valid JSON: a NUL byte at byte " + std::to_string(nul + 1));
-  std::size_t values = 0;
-  const json::parser_callback_t bound = [&](int depth, json::parse_event_t event, json&) {
-    if (depth > kMaxManifestDepth)
-      throw ManifestError(file, "", "nests more than " + std::to_string(kMaxManifestDepth) + " levels deep");
-    if ((event == json::parse_event_t::value || event == json::parse_event_t::object_start ||
-         event == json::parse_event_t::array_start) &&
-        ++values > kMaxManifestValues)
-      throw ManifestError(file, "", "holds more than " + std::to_string(kMaxManifestValues) + " values");
-    return true;
-  };
+  CheckShape(text, file);
   try {
-    return json::parse(text, bound);
+    return json::parse(text);
   } catch (const json::exception& e) {
     // A syntax error, or a number too large for any type (1e820). "[json.
     // exception.parse_error.101] parse error at line 2, ...": the user

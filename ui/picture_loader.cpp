@@ -92,7 +92,7 @@ Picture DecodeFile(const std::string& path, const char* format, const char* bad_
   if (kind == "GIF") CheckGifScreen(bytes);
   if (kind == "PNG") {
     bytes = KeepPictureChunks(bytes);
-    if (ImageDataTooLong(bytes)) throw std::runtime_error(BadPngFile(path));
+    if (ImageDataDamaged(bytes)) throw std::runtime_error(BadPngFile(path));
     try {
       return DecodePicture(std::move(bytes), format, bad_message);
     } catch (const std::runtime_error& e) {
@@ -109,7 +109,7 @@ Picture DecodeFile(const std::string& path, const char* format, const char* bad_
 Picture PictureFromPng(Bytes png) {
   if (png.size() > kMaxPictureFile) throw std::runtime_error(kPictureTooMuchMemory);
   Bytes kept = KeepPictureChunks(png);
-  if (ImageDataTooLong(kept)) throw std::runtime_error(kBadPng);
+  if (ImageDataDamaged(kept)) throw std::runtime_error(kBadPng);
   return DecodePicture(std::move(kept), "PNG", kBadPng);
 }
 

@@ -94,7 +94,7 @@ constexpr std::uint64_t kImageDataMargin = 4096;
 
 }  // namespace
 
-bool ImageDataTooLong(const Bytes& png) {
+bool ImageDataDamaged(const Bytes& png) {
   const std::uint8_t* data = png.data();
   const std::size_t size = png.size();
   constexpr std::size_t kHeaderEnd = 8 + kChunkFrame + 13;
@@ -106,32 +106,36 @@ bool ImageDataTooLong(const Bytes& png) {
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) return false;
   std::vector<std::uint8_t> scratch(64 << 10);
-  bool too_long = false, ended = false;
-  for (std::size_t at = 8; at + kChunkFrame <= size && !too_long && !ended;) {
+  bool damaged = false, ended = false;
+  for (std::size_t at = 8; at + kChunkFrame <= size && !damaged;) {
     const std::uint64_t length = BE32(data + at);
     if (length > size - at - kChunkFrame) break;
-    if (std::memcmp(data + at + 4, "IDAT", 4) == 0) {
-      stream.next_in = const_cast<std::uint8_t*>(data + at + 8);
+    const std::uint8_t* type = data + at + 4;
+    const bool critical = (type[0] & 0x20) == 0 && std::memcmp(type, "IEND", 4) != 0;
+    if (critical && crc32(0, type, static_cast<uInt>(4 + length)) != BE32(type + 4 + length)) damaged = true;
+    if (std::memcmp(type, "IDAT", 4) == 0 && !ended && !damaged) {
+      stream.next_in = const_cast<std::uint8_t*>(type + 4);
       stream.avail_in = static_cast<uInt>(length);
       while (stream.avail_in > 0) {
         stream.next_out = scratch.data();
         stream.avail_out = static_cast<uInt>(scratch.size());
         const int result = inflate(&stream, Z_NO_FLUSH);
-        if (stream.total_out > bound) {
-          too_long = true;
-          break;
-        }
-        if (result == Z_STREAM_END || (result != Z_OK && result != Z_BUF_ERROR)) {
-          ended = true;  // the end, or damage the decoder reports itself
+        if (stream.total_out > bound) damaged = true;
+        // A wrong check value alone is the decoder's to judge.
+        if (result == Z_DATA_ERROR && stream.msg != nullptr && std::strcmp(stream.msg, "incorrect data check") != 0)
+          damaged = true;
+        if (damaged || result == Z_STREAM_END || (result != Z_OK && result != Z_BUF_ERROR)) {
+          ended = true;
           break;
         }
       }
     }
-    if (std::memcmp(data + at + 4, "IEND", 4) == 0) break;
+    if (std::memcmp(type, "IEND", 4) == 0) break;
     at += kChunkFrame + static_cast<std::size_t>(length);
   }
+  if (stream.total_out < needed) damaged = true;
   inflateEnd(&stream);
-  return too_long;
+  return damaged;
 }
 
 Bytes KeepPictureChunks(const Bytes& png) {

@@ -187,6 +187,7 @@ TEST_F(HostileOutputTest, FolderOutputsLeaveNothingHalfWritten) {
   EXPECT_EQ(Listing(temp.Path()), planted);
 
   // extract --out: a pipe where the script goes stops that export.
+  fs::remove(temp / "pictures/in.GUI");
   ASSERT_EQ(::mkfifo((temp / "pictures/in.GUI").c_str(), 0600), 0);
   run = RunCli({"extract", temp / "in.bin", "--out", temp / "pictures"});
   EXPECT_EQ(run.exit_code, 1);
