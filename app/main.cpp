@@ -156,7 +156,13 @@ int main(int argc, char** argv) {
   // The recent files and the recovery copies, unless the user wants none.
   std::unique_ptr<ui::Settings> settings;
   if (!options.parser.isSet(options.no_settings)) {
-    settings = std::make_unique<ui::QtSettings>();
+    const std::optional<std::string> unusable = ui::QtSettings::Unusable();
+    if (unusable) {
+      settings = std::make_unique<ui::MemorySettings>();
+      editor.ReportStatus(*unusable);
+    } else {
+      settings = std::make_unique<ui::QtSettings>();
+    }
     editor.KeepSession(*settings, velmorant::RecoveryRootFromEnvironment());
     QTimer::singleShot(0, [&app, &editor] { app.Dispatch([&] { editor.OfferRecovery(); }); });
   }

@@ -267,6 +267,7 @@ class TformVelmorantEditor {
   void mnuPLTExtractClick();
   void mnuGFXExtractClick();
   void ExtractVelmorantClick();
+  bool ScriptExportReplacesUsersFile(const std::string& path) const;
   void ExportPaletteBitmap();
   void ExportGraphicBitmap(std::uint32_t index);
   void mnuGFXExtractPngClick();

@@ -1,4 +1,4 @@
-// velmorant-cli extract FILE [--out DIR] [--format png|bmp]
+// velmorant-cli extract FILE [--out DIR] [--format png|bmp] [--force]
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -7,6 +7,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/headless_editor.h"
+#include "core/text.h"
 
 namespace velmorant::cli {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kExtractUsage =
-    "Usage: velmorant-cli extract FILE [--out DIR] [--format png|bmp]\n"
+    "Usage: velmorant-cli extract FILE [--out DIR] [--format png|bmp] [--force]\n"
     "Runs the editor's three exports on FILE: the palette picture, a picture of every graphic,\n"
     "and the script.\n"
     "Without --out they go beside FILE, into the editor's folders (Velmorant/Ressource/Pallete/,\n"
@@ -23,7 +24,9 @@ constexpr const char* kExtractUsage =
     "An existing palette picture is never overwritten: the next one is paletteN.bmp.\n"
     "--format png writes the graphics as 8-bit indexed PNGs (Im_ID_<ID>.png: the palette indices\n"
     "as they are, all 256 colours, alpha 0 for the transparent entries); bmp, the default, as\n"
-    "24-bit bitmaps.\n";
+    "24-bit bitmaps.\n"
+    "Without --out, the script of a bare block or script goes beside FILE as <name>.GUI: an\n"
+    "existing file of that name (other than FILE itself) is replaced only with --force.\n";
 
 std::set<std::string> FilesIn(const std::string& folder) {
   std::set<std::string> names;
@@ -97,6 +100,23 @@ Outcome ExportGraphics(HeadlessEditor& editor, bool png) {
   return outcome;
 }
 
+// The window asks before the script export replaces a file of the user's
+// beside FILE; the tool refuses unless --force answers Yes. Checked before
+// any export. In the folder of --out, which the user chose for the exports,
+// the script is replaced as the other exports are.
+bool MayExportScript(HeadlessEditor& editor, bool force) {
+  const EditorState& state = editor.State();
+  const std::string path = state.WorkFolder + state.ScriptFolder + state.BaseName + ".GUI";
+  if (!editor.Window().ExtractVelmorant->Reachable() || !editor.Window().ScriptExportReplacesUsersFile(path))
+    return true;
+  if (force) {
+    editor.Backend().QueueAnswer(ui::MsgAnswer::Yes);
+    return true;
+  }
+  editor.Say("error", EscapedForMessage(path) + " exists and is not FILE: --force replaces it. Nothing was written.");
+  return false;
+}
+
 Outcome ExportScript(HeadlessEditor& editor) {
   const Outcome outcome =
       Export(editor, *editor.Window().ExtractVelmorant, "the script", "the script has no graphics");
@@ -108,7 +128,7 @@ Outcome ExportScript(HeadlessEditor& editor) {
 }  // namespace
 
 int RunExtract(const Arguments& args) {
-  const CommandLine line = ParseCommandLine(args, {"--help"}, {"--out", "--format"});
+  const CommandLine line = ParseCommandLine(args, {"--help", "--force"}, {"--out", "--format"});
   if (line.Has("--help")) {
     std::cout << kExtractUsage;
     return kExitOk;
@@ -123,6 +143,7 @@ int RunExtract(const Arguments& args) {
   const std::optional<OpenedFile> file = OpenInWindow(editor, line.files.front());
   if (!file || !file->script_found) return kExitFailed;
   if (out && !UseOutputFolder(editor, *out)) return kExitFailed;
+  if (!MayExportScript(editor, out || line.Has("--force"))) return kExitFailed;
   // Each export stops at its first failure, as in the window; the next
   // ones still run.
   const Outcome outcomes[] = {ExportPalette(editor), ExportGraphics(editor, format == "png"), ExportScript(editor)};

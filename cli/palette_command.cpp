@@ -4,13 +4,16 @@
 // velmorant-cli palette swap|merge FILE A B --out OUT [--compress | --no-compress]
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/headless_editor.h"
+#include "cli/outputs.h"
 #include "cli/rebuild.h"
+#include "core/text.h"
 #include "script/palette_file.h"
 #include "workbench/palette_usage.h"
 #include "workbench/usage_window.h"
@@ -57,6 +60,7 @@ int Export(const CommandLine& line) {
   if (line.files.size() != 2) throw UsageError("palette export needs exactly one FILE");
   const std::optional<std::string> out = line.Value("--out");
   if (!out) throw UsageError("palette export needs --out PALETTE");
+  CheckOutput(PaletteFileArgument(*out), {line.files[1]});
   HeadlessEditor editor;
   const std::optional<OpenedFile> file = OpenInWindow(editor, line.files[1]);
   if (!file || !file->script_found) return kExitFailed;
@@ -72,6 +76,7 @@ int Import(const CommandLine& line) {
   if (line.Has("--compress") && line.Has("--no-compress"))
     throw UsageError("give either --compress or --no-compress");
   const std::string& palette = PaletteFileArgument(line.files[2]);
+  CheckOutput(*out, {palette});
   HeadlessEditor editor;
   const std::optional<OpenedFile> file = OpenInWindow(editor, line.files[1]);
   if (!file || !file->script_found) return kExitFailed;
@@ -119,16 +124,15 @@ int Usage(const CommandLine& line) {
   return kExitOk;
 }
 
+// Plain decimal digits only: stoi would also take a sign, leading blanks
+// and trailing text that a typo leaves.
 int EntryArgument(const std::string& text) {
-  std::size_t used = 0;
-  int value = -1;
-  try {
-    value = std::stoi(text, &used, 10);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used != text.size() || value < 0 || value > 255)
-    throw UsageError("a palette entry is a number from 0 to 255, not \"" + text + "\"");
+  int value = 0;
+  const bool digits = !text.empty() && text.size() <= 3 &&
+                      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (digits) value = std::stoi(text);
+  if (!digits || value > 255)
+    throw UsageError("a palette entry is a number from 0 to 255, not \"" + EscapedForMessage(text) + "\"");
   return value;
 }
 
@@ -144,6 +148,7 @@ int SwapOrMerge(const CommandLine& line, bool swap) {
   const int a = EntryArgument(line.files[2]);
   const int b = EntryArgument(line.files[3]);
   if (a == b) throw UsageError("A and B are the same entry");
+  CheckOutput(*out);
   HeadlessEditor editor;
   const std::optional<OpenedFile> file = OpenInWindow(editor, line.files[1]);
   if (!file || !file->script_found) return kExitFailed;

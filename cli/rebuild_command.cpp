@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/headless_editor.h"
 #include "cli/describe.h"
+#include "cli/outputs.h"
 #include "cli/rebuild.h"
 #include "ui/file_system.h"
 
@@ -198,7 +199,12 @@ int RunRebuild(const Arguments& args) {
     throw UsageError("give either --compress or --no-compress");
   const std::optional<std::string> from = line.Value("--from");
   if (from && !std::filesystem::is_directory(*from)) throw UsageError("--from needs a folder, not \"" + *from + "\"");
-  return Rebuild(line, *out, ParseReplacements(line.Values("--replace")));
+  const std::vector<Replacement> replacements = ParseReplacements(line.Values("--replace"));
+  std::vector<std::string> inputs;
+  for (const Replacement& r : replacements) inputs.push_back(r.picture);
+  if (from) inputs.push_back(*from);
+  CheckOutput(*out, inputs);
+  return Rebuild(line, *out, replacements);
 }
 
 }  // namespace velmorant::cli

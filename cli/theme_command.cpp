@@ -1,5 +1,12 @@
 // velmorant-cli theme export FILE --out DIR
 // velmorant-cli theme apply DIR FIRMWARE --out OUT [--dry-run] [--json] [--allow-resize]
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -8,8 +15,10 @@
 #include "cli/commands.h"
 #include "cli/describe.h"
 #include "cli/headless_editor.h"
+#include "cli/outputs.h"
 #include "cli/rebuild.h"
 #include "core/text.h"
+#include "ui/file_system.h"
 
 namespace velmorant::cli {
 namespace {
@@ -32,10 +41,56 @@ constexpr const char* kThemeUsage =
     "one JSON object); --dry-run writes nothing. Nothing is written when the block would not fit.\n"
     "Exit codes: 0 everything matched, 3 written with graphics skipped, 1 an error.\n";
 
+// A fresh folder beside `out` that only this run writes into; the theme is
+// written there and moved into place at the end, so that a failure leaves
+// no half theme behind.
+std::string MakeStagingFolder(const std::string& out) {
+  std::string trimmed = out;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  std::string pattern = ui::FolderOf(trimmed) + "." + ui::FileNameOf(trimmed) + ".XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("cannot make a folder beside " + EscapedForMessage(out) + ": " + std::strerror(errno));
+  return pattern;
+}
+
+// Removes what this run wrote into its staging folder, then the folder.
+void RemoveStaging(const std::string& staging) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(staging, error))
+    if (entry.is_regular_file(error) && !entry.is_symlink(error)) ::unlink(entry.path().c_str());
+  ::rmdir(staging.c_str());
+}
+
+// Moves the staged theme into `out`: the folder itself when `out` is new,
+// else file by file, each name checked before the first is moved.
+std::vector<std::string> MoveIntoPlace(const std::string& staging, const std::string& out,
+                                       const std::vector<std::string>& staged) {
+  const std::string folder = out.back() == '/' ? out : out + "/";
+  std::vector<std::string> placed;
+  for (const std::string& path : staged) placed.push_back(folder + ui::FileNameOf(path));
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (!fs::exists(fs::symlink_status(out))) {
+    ::chmod(staging.c_str(), 0777 & ~mask);
+    if (::rename(staging.c_str(), out.c_str()) == 0) return placed;
+    throw std::runtime_error("cannot make the folder " + EscapedForMessage(out) + ": " + std::strerror(errno));
+  }
+  for (const std::string& path : placed) ui::CheckWritable(path);
+  for (std::size_t i = 0; i < staged.size(); ++i) {
+    if (::rename(staged[i].c_str(), placed[i].c_str()) != 0)
+      throw std::runtime_error("cannot write " + EscapedForMessage(placed[i]) + ": " + std::strerror(errno));
+  }
+  ::rmdir(staging.c_str());
+  return placed;
+}
+
 int Export(const CommandLine& line) {
   if (line.files.size() != 2) throw UsageError("theme export needs exactly one FILE");
   const std::optional<std::string> out = line.Value("--out");
   if (!out || out->empty()) throw UsageError("theme export needs --out DIR");
+  const fs::file_status status = fs::symlink_status(*out);
+  if (fs::exists(status) && !fs::is_directory(fs::status(*out)))
+    throw std::runtime_error("cannot write " + EscapedForMessage(*out) + ": not a folder");
   HeadlessEditor editor;
   const std::optional<OpenedFile> file = OpenInWindow(editor, line.files[1]);
   if (!file || !file->script_found) return kExitFailed;
@@ -44,14 +99,21 @@ int Export(const CommandLine& line) {
     return kExitFailed;
   }
   std::error_code error;
-  fs::create_directories(*out, error);
-  if (!fs::is_directory(*out)) {
-    editor.Say("error", "cannot make the folder \"" + *out + "\"" + (error ? ": " + error.message() : ""));
+  const std::string parent = fs::path(*out).lexically_normal().parent_path().string();
+  if (!parent.empty()) fs::create_directories(parent, error);
+  const std::string staging = MakeStagingFolder(*out);
+  std::vector<std::string> written;
+  editor.Run([&] { written = editor.Window().ExportTheme(staging); });
+  if (editor.ReportMessages() > 0) {
+    RemoveStaging(staging);
     return kExitFailed;
   }
-  std::vector<std::string> written;
-  editor.Run([&] { written = editor.Window().ExportTheme(*out); });
-  if (editor.ReportMessages() > 0) return kExitFailed;
+  try {
+    written = MoveIntoPlace(staging, *out, written);
+  } catch (...) {
+    RemoveStaging(staging);
+    throw;
+  }
   for (const std::string& path : written) std::cout << path << '\n';
   return kExitOk;
 }
@@ -77,6 +139,7 @@ json ReportJson(const ThemeReport& r) {
               {"kept", IdsJson(r.kept)},
               {"ignored", IdsJson(r.ignored)},
               {"without_picture", IdsJson(r.without_picture)},
+              {"outside_folder", IdsJson(r.outside_folder)},
               {"all_matched", r.AllMatched()},
               {"budget", nullptr}};
   if (const auto& b = r.budget) out["budget"] = {{"block_bytes", b->block_bytes}, {"slot", b->slot}, {"fits", b->Fits()}};
@@ -130,8 +193,10 @@ int Apply(const ApplyRun& run) {
   if (editor.ReportMessages() > 0 || !report) return kExitFailed;
   const bool fits = FitsItsSlot(editor, *file, *report);
   const bool written = fits && !run.dry_run && CompileAndWrite(editor, *file, file->compressed, run.out);
+  // A write that failed said why on stderr; no report claims the theme went in.
+  if (fits && !run.dry_run && !written) return kExitFailed;
   PrintReport(run, *report, written);
-  if (!fits || (!run.dry_run && !written)) return kExitFailed;
+  if (!fits) return kExitFailed;
   return report->AllMatched() ? kExitOk : kExitSkipped;
 }
 
@@ -157,6 +222,7 @@ int RunTheme(const Arguments& args) {
                line.Has("--json"), line.Has("--allow-resize")};
   if (run.out.empty() && !run.dry_run) throw UsageError("theme apply needs --out OUT");
   if (!fs::is_directory(run.theme)) throw UsageError("theme apply needs a theme folder, not \"" + run.theme + "\"");
+  if (!run.dry_run) CheckOutput(run.out, {run.theme});
   return Apply(run);
 }
 

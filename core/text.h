@@ -92,4 +92,14 @@ inline std::string Counted(std::uint64_t count, const char* one, const char* man
   return WithThousands(count) + " " + (count == 1 ? one : many);
 }
 
+// Text from a file cut to `max` bytes (at a character's start) for a
+// message, with "…" and its whole length: a value of megabytes would make a
+// message no one can read and a window slow to show it.
+inline std::string ShortenedForMessage(std::string_view text, std::size_t max = 200) {
+  if (text.size() <= max) return std::string(text);
+  std::size_t cut = max;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "… (" + std::to_string(text.size()) + " bytes)";
+}
+
 }  // namespace velmorant

@@ -53,7 +53,8 @@ bool AllHex(const std::string& text) {
 // 8 hexadecimal digits, as info --json shows an entry.
 std::uint32_t EntryOf(const json& value, const Field& field) {
   const std::string text = TextOf(value, field);
-  if (text.size() != 8 || !AllHex(text)) field.Fail("must be 8 hexadecimal digits, not \"" + text + "\"");
+  if (text.size() != 8 || !AllHex(text))
+    field.Fail("must be 8 hexadecimal digits, not \"" + ShortenedForMessage(text) + "\"");
   return static_cast<std::uint32_t>(std::stoul(text, nullptr, 16));
 }
 
@@ -132,17 +133,62 @@ void ReadGraphics(const json& root, const Field& top, ThemeManifest& manifest) {
   }
 }
 
+// nlohmann's message quotes what it read last, which may be a whole text
+// of megabytes: that part is cut to a length a message can show.
+std::string ShortParseError(const std::string& what) {
+  const std::size_t bracket = what.find("] ");
+  std::string message = bracket == std::string::npos ? what : what.substr(bracket + 2);
+  constexpr std::string_view kLastRead = "last read: '";
+  const std::size_t from = message.find(kLastRead);
+  const std::size_t to = message.rfind('\'');
+  if (from == std::string::npos || to == std::string::npos || to < from + kLastRead.size()) return message;
+  const std::size_t start = from + kLastRead.size();
+  return message.substr(0, start) + ShortenedForMessage(message.substr(start, to - start)) + message.substr(to);
+}
+
+// Bounds the nesting and the number of values from the text itself, in one
+// pass before the parser builds anything: each value past the first of a
+// list or object follows a comma, each list or object opens with a bracket.
+void CheckShape(const std::string& text, const std::string& file) {
+  int depth = 0;
+  std::size_t values = 1;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxManifestDepth)
+        throw ManifestError(file, "", "nests more than " + std::to_string(kMaxManifestDepth) + " levels deep");
+      ++values;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    } else if (c == ',') {
+      ++values;
+    }
+    if (values > kMaxManifestValues)
+      throw ManifestError(file, "", "holds more than " + std::to_string(kMaxManifestValues) + " values");
+  }
+}
+
 json ParseJson(const std::string& text, const std::string& file) {
+  // The parser takes a NUL byte for the end of its input, and would read a
+  // file with anything after one as the JSON before it.
+  if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
+    throw ManifestError(file, "", "not valid JSON: a NUL byte at byte " + std::to_string(nul + 1));
+  CheckShape(text, file);
   try {
     return json::parse(text);
   } catch (const json::exception& e) {
     // A syntax error, or a number too large for any type (1e820). "[json.
     // exception.parse_error.101] parse error at line 2, ...": the user
     // needs only what follows the bracket.
-    const std::string what = e.what();
-    const std::size_t bracket = what.find("] ");
-    throw ManifestError(file, "", "not valid JSON: " +
-                                      (bracket == std::string::npos ? what : what.substr(bracket + 2)));
+    throw ManifestError(file, "", "not valid JSON: " + ShortParseError(e.what()));
   }
 }
 

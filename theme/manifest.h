@@ -16,8 +16,14 @@ namespace velmorant {
 inline constexpr const char* kThemeManifestName = "theme.json";
 inline constexpr const char* kThemeFormat = "velmorant-theme";
 inline constexpr int kThemeFormatVersion = 1;
-// A manifest of the most graphics a script may hold is about 7 MiB.
-inline constexpr std::uint64_t kMaxManifestSize = std::uint64_t{16} << 20;
+// A manifest of 256 graphics is some 40 KB; one of 30,000 about 4 MiB. A
+// larger file is refused before it is parsed.
+inline constexpr std::uint64_t kMaxManifestSize = std::uint64_t{4} << 20;
+// The manifest nests three levels deep; the parser stops well before a
+// stranger's file nests deep enough to matter.
+inline constexpr int kMaxManifestDepth = 16;
+// Values in all: the 256 entries and five for each graphic, with room.
+inline constexpr std::size_t kMaxManifestValues = 6 * std::size_t{65535} + 1024;
 inline constexpr std::size_t kMaxThemeGraphics = 65535;
 
 // The block header's texts, as UTF-8 (each stored byte read as Latin-1).

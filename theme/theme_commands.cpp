@@ -2,6 +2,7 @@
 // carried from there into another script, such as the same device's next
 // firmware version. The manifest (theme/manifest.h) keeps the exact values;
 // the pictures are what the user edits.
+#include <filesystem>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -73,6 +74,17 @@ void CheckThemePixels(const std::string& folder, std::uint64_t pixels) {
                            " pixels together, more than this program takes.");
 }
 
+// Whether the picture, its links followed, lies in the theme folder: a
+// link planted in a theme may lead to any file the user can read.
+bool InsideFolder(const std::string& path, const std::string& folder) {
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::canonical(path, error);
+  if (error) return false;
+  const std::filesystem::path base = std::filesystem::canonical(folder, error);
+  if (error) return false;
+  return real.parent_path() == base;
+}
+
 std::string TextOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 std::string ResizeQuestion(const std::vector<ResizedGraphic>& resized) {
@@ -94,7 +106,9 @@ struct ThemeArrival {
   std::uint16_t width = 0;
   std::uint16_t height = 0;
   bool edited = false;
-  ui::Picture picture;  // none for a graphic without pixels
+  std::size_t listed = 0;    // its entry in the manifest's graphics
+  std::string picture_path;  // empty for a graphic without pixels
+  ui::Picture picture;       // none for a graphic without pixels
 };
 
 struct TformVelmorantEditor::ThemePlan {
@@ -172,7 +186,8 @@ TformVelmorantEditor::ThemePlan TformVelmorantEditor::PlanTheme(const std::strin
   for (const std::size_t i : LastOfEachId(state_)) loaded[state_.Graphics[i].ID] = i;
   std::set<std::uint32_t> in_theme;
   std::uint64_t pixels = 0;
-  for (const ThemeGraphic& g : plan.manifest.graphics) {
+  for (std::size_t listed = 0; listed < plan.manifest.graphics.size(); ++listed) {
+    const ThemeGraphic& g = plan.manifest.graphics[listed];
     in_theme.insert(g.id);
     const auto found = loaded.find(g.id);
     if (found == loaded.end()) {
@@ -182,6 +197,7 @@ TformVelmorantEditor::ThemePlan TformVelmorantEditor::PlanTheme(const std::strin
     ThemeArrival arrival;
     arrival.id = g.id;
     arrival.target = found->second;
+    arrival.listed = listed;
     arrival.width = g.width;
     arrival.height = g.height;
     // The picture's name comes from the ID alone, never from the manifest's
@@ -192,7 +208,27 @@ TformVelmorantEditor::ThemePlan TformVelmorantEditor::PlanTheme(const std::strin
         report.without_picture.push_back(g.id);
         continue;
       }
-      arrival.picture = ui::LoadPictureFile(picture_path);
+      if (!InsideFolder(picture_path, folder)) {
+        report.outside_folder.push_back(g.id);
+        continue;
+      }
+      arrival.picture_path = picture_path;
+    }
+    plan.arrivals.push_back(std::move(arrival));
+  }
+  // What the pictures say they hold is summed before any is decoded: each
+  // may be within bounds alone and all together far beyond them.
+  for (const ThemeArrival& a : plan.arrivals) {
+    if (a.picture_path.empty()) continue;
+    const std::optional<ui::PictureSize> size = ui::DeclaredPictureSize(a.picture_path);
+    if (size) pixels += std::uint64_t{size->width} * size->height;
+    CheckThemePixels(folder, pixels);
+  }
+  pixels = 0;
+  for (ThemeArrival& arrival : plan.arrivals) {
+    const ThemeGraphic& g = plan.manifest.graphics[arrival.listed];
+    if (!arrival.picture_path.empty()) {
+      arrival.picture = ui::LoadPictureFile(arrival.picture_path);
       const ui::Bitmap& bitmap = arrival.picture.bitmap;
       arrival.width = static_cast<std::uint16_t>(bitmap.Width());
       arrival.height = static_cast<std::uint16_t>(bitmap.Height());
@@ -206,7 +242,6 @@ TformVelmorantEditor::ThemePlan TformVelmorantEditor::PlanTheme(const std::strin
     const TGFX& target = state_.Graphics[arrival.target];
     if (target.Width != arrival.width || target.Height != arrival.height)
       report.resized.push_back({g.id, arrival.width, arrival.height, target.Width, target.Height});
-    plan.arrivals.push_back(std::move(arrival));
   }
   for (const auto& [id, index] : loaded)
     if (!in_theme.count(id)) report.kept.push_back(id);

@@ -38,7 +38,8 @@ void ResizedLines(std::string& out, const ThemeReport& r) {
 }  // namespace
 
 bool ThemeReport::AllMatched() const {
-  return (resized.empty() || resized_applied) && kept.empty() && ignored.empty() && without_picture.empty();
+  return (resized.empty() || resized_applied) && kept.empty() && ignored.empty() && without_picture.empty() &&
+         outside_folder.empty();
 }
 
 std::string ThemeReportText(const ThemeReport& r) {
@@ -49,6 +50,7 @@ std::string ThemeReportText(const ThemeReport& r) {
   Line(out, "Kept, not in the theme", r.kept);
   Line(out, "Ignored, not in the firmware", r.ignored);
   Line(out, "Kept, their picture is missing from the theme", r.without_picture);
+  Line(out, "Kept, their picture is a link out of the theme folder (not read)", r.outside_folder);
   if (const auto& b = r.budget) {
     out += "Block: " + WithThousands(b->block_bytes) + " of " + WithThousands(b->slot) + " bytes";
     out += b->Fits() ? "\n" : ", " + WithThousands(b->block_bytes - b->slot) + " bytes over: it does not fit\n";
@@ -58,7 +60,7 @@ std::string ThemeReportText(const ThemeReport& r) {
 
 std::string ThemeReportSummary(const ThemeReport& r) {
   const std::size_t skipped = (r.resized_applied ? 0 : r.resized.size()) + r.kept.size() + r.ignored.size() +
-                              r.without_picture.size();
+                              r.without_picture.size() + r.outside_folder.size();
   std::string text = "Theme applied: " + Count(r.replaced.size(), "graphic", "graphics") + " replaced, " +
                      Count(r.palette_changed, "palette entry", "palette entries") + " changed";
   if (skipped > 0) text += ", " + WithThousands(skipped) + " not matched";

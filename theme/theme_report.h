@@ -31,6 +31,9 @@ struct ThemeReport {
   std::vector<std::uint32_t> kept;             // in the firmware, not in the theme
   std::vector<std::uint32_t> ignored;          // in the theme, not in the firmware
   std::vector<std::uint32_t> without_picture;  // listed, but Im_ID_<id>.png is missing: kept
+  // Listed, but Im_ID_<id>.png is a link leading out of the theme folder: not
+  // read, kept.
+  std::vector<std::uint32_t> outside_folder;
   // Of the block compile would build now.
   std::optional<BlockBudget> budget;
 

@@ -15,18 +15,30 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/text.h"
+
 namespace ui {
 
 namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
 
+// File names are quoted escaped: a name may hold bytes a terminal obeys.
 [[noreturn]] void CannotOpen(const std::string& path, const std::string& reason) {
-  throw std::runtime_error("Impossible d'ouvrir le fichier \"" + path + "\". " + reason);
+  throw std::runtime_error("Impossible d'ouvrir le fichier \"" + velmorant::EscapedForMessage(path) + "\". " +
+                           reason);
 }
 
 [[noreturn]] void CannotCreate(const std::string& path, const std::string& reason) {
-  throw std::runtime_error("Impossible de créer le fichier \"" + path + "\". " + reason);
+  throw std::runtime_error("Impossible de créer le fichier \"" + velmorant::EscapedForMessage(path) + "\". " +
+                           reason);
+}
+
+constexpr const char* kNotOrdinary = "Ce n'est pas un fichier ordinaire.";
+
+[[noreturn]] void CannotWrite(const std::string& path, const std::string& reason) {
+  throw std::runtime_error("Impossible d'écrire le fichier \"" + velmorant::EscapedForMessage(path) + "\". " +
+                           reason);
 }
 
 // Closes the descriptor when it goes out of scope, unless released.
@@ -54,7 +66,7 @@ class FileHandle {
 void OpenCheck(const std::string& path, int fd, std::uint64_t max_size, struct stat& info) {
   if (::fstat(fd, &info) != 0) CannotOpen(path, Reason(errno));
   if (S_ISDIR(info.st_mode)) CannotOpen(path, Reason(EISDIR));
-  if (!S_ISREG(info.st_mode)) CannotOpen(path, "Ce n'est pas un fichier ordinaire.");
+  if (!S_ISREG(info.st_mode)) CannotOpen(path, kNotOrdinary);
   if (static_cast<std::uint64_t>(info.st_size) > max_size) {
     CannotOpen(path, "Le fichier est trop volumineux (" + std::to_string(info.st_size) +
                          " octets, au plus " + std::to_string(max_size) + ").");
@@ -66,7 +78,10 @@ std::size_t ReadSomeAt(const std::string& path, int fd, std::uint8_t* at, std::s
   for (;;) {
     const ssize_t got = ::pread(fd, at, room, static_cast<off_t>(offset));
     if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) throw std::runtime_error("Erreur de lecture du fichier \"" + path + "\". " + Reason(errno));
+    if (errno != EINTR) {
+      throw std::runtime_error("Erreur de lecture du fichier \"" + velmorant::EscapedForMessage(path) + "\". " +
+                               Reason(errno));
+    }
   }
 }
 
@@ -145,22 +160,24 @@ std::string FolderOrHere(const std::string& path) {
   CannotCreate(path, Reason(error));
 }
 
-// The permission bits the new file takes: those of the file it replaces, or
-// the ordinary ones for a new name. A file that an open for writing would
-// refuse (read-only, busy) is refused the same way, although the folder
-// would let a temporary file take its place.
+// The permission bits the new file takes: those of the ordinary file it
+// replaces, or the ordinary ones for a new name. A file that an open for
+// writing would refuse (read-only, busy) is refused the same way, although
+// the folder would let a temporary file take its place. The open neither
+// follows a link nor waits: the name was checked to be an ordinary file,
+// and whatever took its place since is refused.
 mode_t ModeToReplace(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
   if (fd < 0) {
     if (errno == ENOENT) return OrdinaryFileMode();
-    // A named pipe with no reader: the rename replaces the pipe itself.
-    if (errno == ENXIO) return OrdinaryFileMode();
+    if (errno == ELOOP || errno == ENXIO || errno == EISDIR) CannotWrite(path, kNotOrdinary);
     CannotCreate(path, Reason(errno));
   }
   struct stat info {};
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   ::close(fd);
-  return regular ? info.st_mode & 0777 : OrdinaryFileMode();
+  if (!regular) CannotWrite(path, kNotOrdinary);
+  return info.st_mode & 0777;
 }
 
 // The contents, written by `write_body`, in a new hidden file beside
@@ -251,13 +268,56 @@ bool CopyRange(const InputFile& from, int fd, std::uint64_t offset, std::uint64_
   return written;
 }
 
+// Where a write to `path` goes: the name itself, or, for a symbolic link,
+// the ordinary file the links lead to (written in its own folder, the link
+// kept). Anything else is refused before any work: a pipe, a device, a
+// socket or a folder is never replaced by a file, and a link leading
+// nowhere is not followed into a new file.
+std::string WritableTarget(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return path;
+    CannotCreate(path, Reason(errno));
+  }
+  if (S_ISREG(info.st_mode)) return path;
+  if (!S_ISLNK(info.st_mode)) CannotWrite(path, kNotOrdinary);
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) CannotWrite(path, kNotOrdinary);
+  const std::string target(resolved);
+  ::free(resolved);
+  if (::lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) CannotWrite(path, kNotOrdinary);
+  return target;
+}
+
+// Puts the temporary file in the place of `target`, looking once more at
+// what bears the name: an ordinary file is replaced, a free name taken
+// without replacing what may have come meanwhile, anything else refused.
+void MoveIntoPlace(const std::string& temp, const std::string& target, const std::string& path) {
+  struct stat info {};
+  if (::lstat(target.c_str(), &info) != 0) {
+    const int error = LinkWithoutReplacing(temp, target);
+    if (error == EEXIST) {
+      ::unlink(temp.c_str());
+      CannotWrite(path, kNotOrdinary);
+    }
+    if (error != 0) Discard(temp, path, error);
+    return;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::unlink(temp.c_str());
+    CannotWrite(path, kNotOrdinary);
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) Discard(temp, path, errno);
+}
+
 // The safe write of WriteWholeFile, with `write_body` writing the contents
 // into the temporary file.
 void WriteSafely(const std::string& path, const std::function<bool(int fd)>& write_body) {
-  const mode_t mode = ModeToReplace(path);
-  const std::string temp = WriteTemporary(path, write_body, mode);
-  if (::rename(temp.c_str(), path.c_str()) != 0) Discard(temp, path, errno);
-  SyncFolder(FolderOrHere(path));
+  const std::string target = WritableTarget(path);
+  const mode_t mode = ModeToReplace(target);
+  const std::string temp = WriteTemporary(target, write_body, mode);
+  MoveIntoPlace(temp, target, path);
+  SyncFolder(FolderOrHere(target));
 }
 
 }  // namespace
@@ -287,6 +347,14 @@ bool CreateWholeFile(const std::string& path, const Bytes& bytes) {
   if (error != 0) Discard(temp, path, error);
   SyncFolder(FolderOrHere(path));
   return true;
+}
+
+void CheckWritable(const std::string& path) { WritableTarget(path); }
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 bool FolderExists(const std::string& path) {

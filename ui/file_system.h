@@ -66,6 +66,18 @@ void WritePatchedCopy(const std::string& path, const InputFile& from, std::uint6
 // write never leaves a half-written file in place of a good one.
 void WriteWholeFile(const std::string& path, const Bytes& bytes);
 
+// An output is written only where nothing bears its name yet, over an
+// ordinary file, or through a symbolic link into the ordinary file it leads
+// to (the link kept). A pipe, a device, a socket, a folder or a link leading
+// nowhere throws "Impossible d'écrire le fichier ... Ce n'est pas un fichier
+// ordinaire." WriteWholeFile and WritePatchedCopy check it themselves;
+// commands call this to refuse before any work.
+void CheckWritable(const std::string& path);
+
+// Whether the two names lead to the same file (links followed); false when
+// either cannot be reached.
+bool SameFile(const std::string& a, const std::string& b);
+
 // Writes a new file as WriteWholeFile does, but never in the place of
 // anything: false, with nothing written, when the name is taken (by a file,
 // a folder, a symbolic link even to nowhere), also when it was taken while

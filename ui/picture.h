@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,16 @@ struct Picture {
 //   the file-open error naming the file           cannot be opened
 //   a clear message for a picture over 65535 pixels wide or high
 Picture LoadPictureFile(const std::string& path);
+
+struct PictureSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+// The size a picture file declares in its first bytes (a PNG's IHDR, a GIF's
+// logical screen, a bitmap's header), read without decoding anything; none
+// for other kinds and for bytes that declare nothing. Lets a command sum
+// what several pictures will take before it decodes the first.
+std::optional<PictureSize> DeclaredPictureSize(const std::string& path);
 // The bytes of a PNG file (from the clipboard, say), read as LoadPictureFile
 // reads a .png file, with the same errors.
 Picture PictureFromPng(std::vector<std::uint8_t> png);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/text.h"
 #include "ui/file_system.h"
 #include "ui/picture.h"
 #include "ui/picture_decoder.h"
@@ -79,12 +80,26 @@ void CheckGifScreen(const Bytes& b) {
   if (width * height > kMaxPicturePixels) throw std::runtime_error(kPictureTooMuchMemory);
 }
 
+// A damaged PNG named: a theme or a folder reads many.
+std::string BadPngFile(const std::string& path) {
+  return std::string(kBadPng) + " (\"" + velmorant::EscapedForMessage(path) + "\")";
+}
+
 Picture DecodeFile(const std::string& path, const char* format, const char* bad_message) {
   Bytes bytes = ReadWholeFile(path, kMaxPictureFile);
   const std::string_view kind(format);
   if (kind == "BMP") CheckBitmapHeader(bytes);
   if (kind == "GIF") CheckGifScreen(bytes);
-  if (kind == "PNG") bytes = KeepPictureChunks(bytes);
+  if (kind == "PNG") {
+    bytes = KeepPictureChunks(bytes);
+    if (ImageDataDamaged(bytes)) throw std::runtime_error(BadPngFile(path));
+    try {
+      return DecodePicture(std::move(bytes), format, bad_message);
+    } catch (const std::runtime_error& e) {
+      if (std::string_view(e.what()) == kBadPng) throw std::runtime_error(BadPngFile(path));
+      throw;
+    }
+  }
   if (kind == "ICO") bytes = KeepIconPictureChunks(bytes);
   return DecodePicture(std::move(bytes), format, bad_message);
 }
@@ -93,7 +108,28 @@ Picture DecodeFile(const std::string& path, const char* format, const char* bad_
 
 Picture PictureFromPng(Bytes png) {
   if (png.size() > kMaxPictureFile) throw std::runtime_error(kPictureTooMuchMemory);
-  return DecodePicture(KeepPictureChunks(png), "PNG", kBadPng);
+  Bytes kept = KeepPictureChunks(png);
+  if (ImageDataDamaged(kept)) throw std::runtime_error(kBadPng);
+  return DecodePicture(std::move(kept), "PNG", kBadPng);
+}
+
+std::optional<PictureSize> DeclaredPictureSize(const std::string& path) {
+  const InputFile file(path, kMaxPictureFile);
+  const Bytes b = file.Read(0, 32);
+  const auto be32 = [&b](std::size_t at) {
+    return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
+  };
+  static constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (b.size() >= 24 && std::equal(std::begin(kPng), std::end(kPng), b.begin()) &&
+      std::string_view(reinterpret_cast<const char*>(&b[12]), 4) == "IHDR")
+    return PictureSize{be32(16), be32(20)};
+  if (b.size() >= 10 && b[0] == 'G' && b[1] == 'I' && b[2] == 'F') return PictureSize{LE(b, 6, 2), LE(b, 8, 2)};
+  if (b.size() >= 26 && b[0] == 'B' && b[1] == 'M') {
+    if (LE(b, 14, 4) == 12) return PictureSize{LE(b, 18, 2), LE(b, 20, 2)};
+    const std::int64_t height = static_cast<std::int32_t>(LE(b, 22, 4));
+    return PictureSize{LE(b, 18, 4), static_cast<std::uint32_t>(height < 0 ? -height : height)};
+  }
+  return std::nullopt;
 }
 
 Picture LoadPictureFile(const std::string& path) {

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include <zlib.h>
+
+#include "ui/picture_decoder.h"
+
 namespace ui {
 namespace {
 
@@ -60,7 +64,79 @@ void KeepChunks(const std::uint8_t* data, std::size_t size, Bytes& out) {
   }
 }
 
+// The bytes of image data (each row with its filter byte) that the header
+// needs; 0 when it is not one the decoder would take.
+std::uint64_t ImageDataSize(const std::uint8_t* ihdr) {
+  const std::uint64_t width = BE32(ihdr), height = BE32(ihdr + 4);
+  const unsigned depth = ihdr[8], colour_type = ihdr[9], interlace = ihdr[12];
+  const unsigned channels = colour_type == 0 || colour_type == 3 ? 1 : colour_type == 2 ? 3 : colour_type == 4 ? 2
+                            : colour_type == 6                    ? 4
+                                                                  : 0;
+  if (channels == 0 || depth == 0 || depth > 16 || width == 0 || height == 0) return 0;
+  if (width * height > static_cast<std::uint64_t>(kMaxPicturePixels)) return 0;
+  const std::uint64_t bits = std::uint64_t{channels} * depth;
+  const auto rows = [bits](std::uint64_t w, std::uint64_t h) { return w == 0 || h == 0 ? 0 : h * (1 + (w * bits + 7) / 8); };
+  if (interlace == 0) return rows(width, height);
+  // Adam7: seven smaller pictures, each row with its own filter byte.
+  constexpr unsigned kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                    {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  std::uint64_t total = 0;
+  for (const auto& p : kPass) {
+    const std::uint64_t w = width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0;
+    const std::uint64_t h = height > p[1] ? (height - p[1] + p[3] - 1) / p[3] : 0;
+    total += rows(w, h);
+  }
+  return total;
+}
+
+// What may follow the rows before the data counts as too long.
+constexpr std::uint64_t kImageDataMargin = 4096;
+
 }  // namespace
+
+bool ImageDataDamaged(const Bytes& png) {
+  const std::uint8_t* data = png.data();
+  const std::size_t size = png.size();
+  constexpr std::size_t kHeaderEnd = 8 + kChunkFrame + 13;
+  if (!IsPng(data, size) || size < kHeaderEnd || BE32(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0)
+    return false;
+  const std::uint64_t needed = ImageDataSize(data + 16);
+  if (needed == 0) return false;
+  const std::uint64_t bound = needed + kImageDataMargin;
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return false;
+  std::vector<std::uint8_t> scratch(64 << 10);
+  bool damaged = false, ended = false;
+  for (std::size_t at = 8; at + kChunkFrame <= size && !damaged;) {
+    const std::uint64_t length = BE32(data + at);
+    if (length > size - at - kChunkFrame) break;
+    const std::uint8_t* type = data + at + 4;
+    const bool critical = (type[0] & 0x20) == 0 && std::memcmp(type, "IEND", 4) != 0;
+    if (critical && crc32(0, type, static_cast<uInt>(4 + length)) != BE32(type + 4 + length)) damaged = true;
+    if (std::memcmp(type, "IDAT", 4) == 0 && !ended && !damaged) {
+      stream.next_in = const_cast<std::uint8_t*>(type + 4);
+      stream.avail_in = static_cast<uInt>(length);
+      while (stream.avail_in > 0) {
+        stream.next_out = scratch.data();
+        stream.avail_out = static_cast<uInt>(scratch.size());
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        if (stream.total_out > bound) damaged = true;
+        // A wrong check value alone is the decoder's to judge.
+        if (result == Z_DATA_ERROR && stream.msg != nullptr && std::strcmp(stream.msg, "incorrect data check") != 0)
+          damaged = true;
+        if (damaged || result == Z_STREAM_END || (result != Z_OK && result != Z_BUF_ERROR)) {
+          ended = true;
+          break;
+        }
+      }
+    }
+    if (std::memcmp(type, "IEND", 4) == 0) break;
+    at += kChunkFrame + static_cast<std::size_t>(length);
+  }
+  if (stream.total_out < needed) damaged = true;
+  inflateEnd(&stream);
+  return damaged;
+}
 
 Bytes KeepPictureChunks(const Bytes& png) {
   Bytes out;

@@ -13,6 +13,16 @@ namespace ui {
 // are no PNG go on as they are: the decoder refuses them.
 Bytes KeepPictureChunks(const Bytes& png);
 
+// Whether the PNG is damaged in a way its decoder would refuse only after
+// long work, or with lines of its own on standard error: image data (its
+// IDAT chunks, inflated) that runs on past what the header's size needs by
+// more than a small margin (a few megabytes can inflate to gigabytes, all of
+// which the decoder would inflate), that ends short of it, that does not
+// inflate, or a critical chunk whose CRC is wrong. Stops inflating at the
+// bound. False for what is no PNG, and for a header the decoder refuses
+// anyway (too many pixels, a wrong type).
+bool ImageDataDamaged(const Bytes& png);
+
 // An icon file (.ico) with each of its PNG images cut as KeepPictureChunks
 // does; its bitmap images stay as they are. An image the directory places
 // outside the file is left out; a file that is no icon goes on as it is.

@@ -158,7 +158,24 @@ void TformVelmorantEditor::WriteGraphicPng(std::uint32_t index, const std::strin
 
 void TformVelmorantEditor::ExtractVelmorantClick() {
   const std::string folder = MakeFolders(state_.WorkFolder, {state_.ScriptFolder});
-  WriteAndReport(folder + state_.BaseName + ".GUI", state_.Script);
+  const std::string path = folder + state_.BaseName + ".GUI";
+  if (ScriptExportReplacesUsersFile(path) &&
+      Ask(ui::MsgKind::Confirmation,
+          "The file \"" + EscapedForMessage(path) + "\" already exists. Do you want to replace it?",
+          ui::MsgButtons::YesNoDefaultNo) != ui::MsgAnswer::Yes) {
+    ReportStatus("Script not exported: " + RelativeToWorkFolder(path) + " kept");
+    return;
+  }
+  WriteAndReport(path, state_.Script);
+}
+
+// Inside Velmorant/ the program overwrites its own exports. Without that
+// level (after a bare script or block, or the folder command) the script
+// goes beside the opened file, where a file of that name is the user's:
+// replacing it needs a Yes, unless it is the opened file itself.
+bool TformVelmorantEditor::ScriptExportReplacesUsersFile(const std::string& path) const {
+  if (!state_.ScriptFolder.empty() || !ui::FileExists(path)) return false;
+  return !state_.Source || !ui::SameFile(path, state_.WorkFolder + state_.Source->file_name);
 }
 
 }  // namespace velmorant

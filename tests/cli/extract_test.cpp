@@ -118,5 +118,28 @@ TEST_F(CliTest, ExtractFailuresAndWhatIsNotAvailable) {
   EXPECT_THAT(not_a_folder.err, HasSubstr("cannot make the folder"));
 }
 
+// Without --out a bare script's script goes beside it as <name>.GUI: a file
+// of that name other than FILE is the user's, replaced only with --force;
+// without it nothing at all is written.
+TEST_F(CliTest, ExtractReplacesAUsersScriptOnlyWithForce) {
+  const Bytes users = {'m', 'i', 'n', 'e'};
+  temp.Write("demo.scr", SampleScript());
+  temp.Write("demo.GUI", users);
+  const CliRun refused = RunCli({"extract", temp / "demo.scr"});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_THAT(refused.err, HasSubstr("error: " + temp / "demo.GUI" + " exists and is not FILE: --force replaces it"));
+  EXPECT_EQ(temp.Read("demo.GUI"), users);
+  EXPECT_FALSE(temp.Exists("Ressource"));
+
+  const CliRun forced = RunCli({"extract", temp / "demo.scr", "--force"});
+  EXPECT_EQ(forced.exit_code, 0) << forced.err;
+  EXPECT_EQ(temp.Read("demo.GUI"), SampleScript());
+
+  // FILE itself is the script it holds: written over without --force.
+  temp.Write("self.GUI", SampleScript());
+  EXPECT_EQ(RunCli({"extract", temp / "self.GUI"}).exit_code, 0);
+}
+
 }  // namespace
 }  // namespace velmorant::testing

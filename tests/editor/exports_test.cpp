@@ -2,6 +2,7 @@
 // graphic, the loaded script, the folder layout and write failures.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "editor_fixture.h"
@@ -217,6 +218,56 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"FolderCommandFirst", Start::FolderCommandFirst,
                    {"p.bmp", "fw.bin", "fw.GUI", "Pallete/palette.bmp", "Picture/Im_ID_1.bmp"}}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+// Without the Velmorant/ level the script goes beside the opened file, where
+// a file of its name is the user's own: it is replaced only on a Yes (No is
+// the default, so Enter and Escape keep it). The opened file itself, and
+// the program's own folders, are written without a question.
+TEST_F(EditorTest, ScriptExportAsksBeforeReplacingTheUsersFile) {
+  const Bytes users = {'m', 'i', 'n', 'e'};
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    std::string target;
+    bool asks;
+  };
+  const Case cases[] = {
+      // A bare script first leaves the level empty for the next files too.
+      {"firmware after a bare script",
+       [&] {
+         OpenBytes("bare.scr", OneGraphicScript());
+         OpenBytes("img.bin", MakeFirmware(OneGraphicScript(), true));
+       },
+       "img.GUI", true},
+      {"bare script", [&] { OpenBytes("demo.scr", OneGraphicScript()); }, "demo.GUI", true},
+      {"bare script that is the export's name", [&] { OpenBytes("self.GUI", OneGraphicScript()); }, "self.GUI", false},
+      {"firmware", [&] { OpenBytes("own.bin", MakeFirmware(OneGraphicScript(), true)); }, "Velmorant/own.GUI",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open();
+    TakeMessages();
+    for (const ui::MsgAnswer answer : {ui::MsgAnswer::No, ui::MsgAnswer::Yes}) {
+      if (c.target != "self.GUI") {
+        if (c.target.starts_with("Velmorant/")) ui::CreateFolder(temp / "Velmorant");
+        temp.Write(c.target, users);
+      }
+      if (c.asks) backend.QueueAnswer(answer);
+      backend.Choose(*form.ExtractVelmorant);
+      const std::vector<std::string> messages = TakeMessages();
+      if (c.asks) {
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], "The file \"" + temp / c.target + "\" already exists. Do you want to replace it?");
+      } else {
+        EXPECT_TRUE(messages.empty());
+      }
+      const bool kept = c.asks && answer == ui::MsgAnswer::No;
+      EXPECT_EQ(temp.Read(c.target), kept ? users : OneGraphicScript());
+      if (kept) EXPECT_EQ(form.StatusBar1->Text(), "Script not exported: " + c.target + " kept");
+    }
+  }
+}
 
 TEST_F(EditorTest, WriteFailureShowsTheErrorBoxAndKeepsEarlierFiles) {
   const TTGFX graphics = {MakeGraphic(1, 2, 2, [](int, int) { return 1; }),

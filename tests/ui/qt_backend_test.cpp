@@ -26,11 +26,16 @@
 #include <QTimer>
 #include <QToolTip>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <fstream>
+#include <functional>
+#include <optional>
 
 #include "temp_folder.h"
 #include "ui/application.h"
 #include "ui/bmp_file.h"
 #include "ui/controls.h"
+#include "ui/qt/qt_settings.h"
 
 // Readable failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -573,6 +578,47 @@ TEST(QtBackendLifetimeTest, EitherSideMayGoFirst) {
   form.reset();
   EXPECT_TRUE(window.isNull());
   EXPECT_EQ(backend.WidgetOf(label), nullptr);
+}
+
+// A settings file that QSettings would hang on (a pipe) or take hundreds of
+// megabytes for is not used: the reason is said and the file left alone.
+TEST(QtSettingsTest, OnlyASmallOrdinaryFileIsUsed) {
+  ui_test::TempFolder config;
+  const std::string old = qEnvironmentVariable("XDG_CONFIG_HOME").toStdString();
+  const std::string home = config.Path().substr(0, config.Path().size() - 1);
+  ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  const std::string folder = config / "velmorant";
+  const std::string file = folder + "/velmorant-editor.conf";
+  std::filesystem::create_directory(folder);
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string reason;  // empty: used
+  };
+  const Case cases[] = {
+      {"none yet", [] {}, ""},
+      {"a small file", [&] { std::ofstream(file) << "[General]\n"; }, ""},
+      {"exactly 1 MiB", [&] { std::filesystem::resize_file(file, QtSettings::kMaxFileSize); }, ""},
+      {"one byte more", [&] { std::filesystem::resize_file(file, QtSettings::kMaxFileSize + 1); },
+       "is larger than 1 MiB; it was left as it is."},
+      {"a pipe", [&] { std::filesystem::remove(file), ::mkfifo(file.c_str(), 0600); },
+       "is not an ordinary file; it was left as it is."},
+      {"a folder", [&] { std::filesystem::remove(file), std::filesystem::create_directory(file); },
+       "is not an ordinary file; it was left as it is."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    const std::optional<std::string> unusable = QtSettings::Unusable();
+    if (c.reason.empty()) {
+      EXPECT_FALSE(unusable) << *unusable;
+    } else {
+      ASSERT_TRUE(unusable);
+      EXPECT_EQ(*unusable, "Settings not used: \"" + file + "\" " + c.reason);
+    }
+  }
+  if (old.empty()) ::unsetenv("XDG_CONFIG_HOME");
+  else ::setenv("XDG_CONFIG_HOME", old.c_str(), 1);
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 #include "ui/qt/qt_settings.h"
 
+#include <sys/stat.h>
+
 #include <QByteArray>
+#include <QFile>
+#include <QStandardPaths>
 #include <QStringList>
+
+#include "core/text.h"
 
 namespace ui {
 
@@ -16,6 +22,21 @@ QVariant ToVariant(const std::vector<std::string>& values) {
 }
 
 }  // namespace
+
+std::optional<std::string> QtSettings::Unusable() {
+  // Where QSettings keeps the user's settings of this organisation and program.
+  const QString path =
+      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/velmorant/velmorant-editor.conf";
+  const std::string file = QFile::encodeName(path).toStdString();
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return std::nullopt;  // none yet: QSettings makes it
+  const std::string quoted = "\"" + velmorant::EscapedForMessage(file) + "\"";
+  if (!S_ISREG(info.st_mode))
+    return "Settings not used: " + quoted + " is not an ordinary file; it was left as it is.";
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxFileSize)
+    return "Settings not used: " + quoted + " is larger than 1 MiB; it was left as it is.";
+  return std::nullopt;
+}
 
 QtSettings::QtSettings() : settings_(QSettings::NativeFormat, QSettings::UserScope, "velmorant", "velmorant-editor") {}
 
