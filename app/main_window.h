@@ -47,6 +47,8 @@ inline constexpr const char* kApplyThemeTitle = "Apply theme: choose its theme.j
 
 // The recovery copy is written at most this often while edits go on.
 inline constexpr std::chrono::milliseconds kRecoveryInterval{1000};
+// The file a recovery copy was made on, as it is now.
+enum class OriginalState { Same, Gone, Changed };
 
 class TformVelmorantEditor {
  public:
@@ -462,7 +464,11 @@ class TformVelmorantEditor {
   void ShowEditState();
   // Recovery at start (session/session_commands.cpp).
   enum class RecoveryChoice { Recovered, Discarded, Later };
-  RecoveryChoice OfferLeftRun(LeftRun& run);
+  RecoveryChoice OfferLeftRun(const LeftRun& run);
+  void OfferLeftRuns(const std::vector<LeftRun>& runs);
+  void RemoveDeadRunsLater(std::string root, std::vector<std::string> names);
+  RecoveryChoice RecoverLeftRun(LeftRunHold& hold, const std::string& folder, OriginalState original);
+  void TurnRecoveryOff(const std::string& why);
   void LayRecoveredCopy(const RecoveryCopy& copy, bool over_original);
   void ShowRecentFiles(const std::vector<std::string>& list);
   void ReportRecoveryFailure(const std::string& reason);

@@ -117,10 +117,20 @@ Bytes EncodeRecoveryCopy(const RecoveryCopy& copy) {
   return bytes;
 }
 
-RecoveryCopy DecodeRecoveryCopy(const Bytes& bytes) {
-  std::size_t script_at = 0;
-  const json header = ParseHeader(bytes, script_at);
+namespace {
+
+struct DecodedHeader {
   RecoveryCopy copy;
+  std::size_t script_at = 0;
+  std::uint64_t script_size = 0;
+  std::string script_sha256;
+};
+
+DecodedHeader DecodeHeader(const Bytes& bytes) {
+  DecodedHeader decoded;
+  std::size_t& script_at = decoded.script_at;
+  const json header = ParseHeader(bytes, script_at);
+  RecoveryCopy& copy = decoded.copy;
   copy.original.path = FromHex(Text(header, "original_path_hex"), "original_path_hex");
   if (copy.original.path.empty() || copy.original.path.find('\0') != std::string::npos)
     Fail("original_path_hex is not a path");
@@ -128,10 +138,10 @@ RecoveryCopy DecodeRecoveryCopy(const Bytes& bytes) {
   copy.original.stamp.size = static_cast<std::uint64_t>(Integer(header, "original_size", 0, kMost));
   copy.original.stamp.modified_ns = Integer(header, "original_modified_ns", INT64_MIN, kMost);
   copy.original.sha256 = Sha256Field(header, "original_sha256");
-  copy.saved_at = Integer(header, "saved_at", INT64_MIN, kMost);
-  const auto script_size =
+  copy.saved_at = Integer(header, "saved_at", 0, kLatestRecoveryTime);
+  decoded.script_size =
       static_cast<std::uint64_t>(Integer(header, "script_size", 0, static_cast<std::int64_t>(kMaxRecoveryScript)));
-  const std::string script_sha256 = Sha256Field(header, "script_sha256");
+  decoded.script_sha256 = Sha256Field(header, "script_sha256");
   const json& display = Member(header, "display");
   if (!display.is_array() || display.size() != copy.display.size()) Fail("display must be a list of 256 colours");
   for (std::size_t i = 0; i < copy.display.size(); ++i) {
@@ -146,11 +156,26 @@ RecoveryCopy DecodeRecoveryCopy(const Bytes& bytes) {
   if (!checked.is_boolean()) Fail("transparent_checked must be true or false");
   copy.transparent_checked = checked.get<bool>();
   copy.shown = static_cast<int>(Integer(header, "shown", -1, 65535));
+  return decoded;
+}
 
+}  // namespace
+
+RecoveryHeader DecodeRecoveryHeader(const Bytes& start) {
+  DecodedHeader decoded = DecodeHeader(start);
+  return {std::move(decoded.copy), decoded.script_at + decoded.script_size};
+}
+
+RecoveryCopy DecodeRecoveryCopy(const Bytes& bytes) {
+  DecodedHeader decoded = DecodeHeader(bytes);
+  RecoveryCopy& copy = decoded.copy;
+  const std::size_t script_at = decoded.script_at;
+  const std::uint64_t script_size = decoded.script_size;
+  const std::string& script_sha256 = decoded.script_sha256;
   if (bytes.size() - script_at != script_size) Fail("its script is not " + std::to_string(script_size) + " bytes long");
   copy.script.assign(bytes.begin() + static_cast<std::ptrdiff_t>(script_at), bytes.end());
   if (Sha256Hex(copy.script) != script_sha256) Fail("its script does not match its SHA-256");
-  return copy;
+  return std::move(copy);
 }
 
 }  // namespace velmorant

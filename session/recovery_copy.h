@@ -26,6 +26,12 @@ inline constexpr const char* kRecoveryCopyName = "recovery.copy";
 inline constexpr std::uint64_t kMaxRecoveryScript = std::uint64_t{64} << 20;
 inline constexpr std::size_t kMaxRecoveryHeader = 64 << 10;
 inline constexpr std::uint64_t kMaxRecoveryCopySize = kMaxRecoveryScript + kMaxRecoveryHeader;
+// The first line, "velmorant-recovery 1\n", and the longest header line:
+// all that is read of a copy until it is recovered.
+inline constexpr std::size_t kRecoveryHeaderBytes = 21 + kMaxRecoveryHeader;
+// The times a copy may claim (seconds since 1970): up to the end of year
+// 9999. Any other was not written by a clock and marks the copy damaged.
+inline constexpr std::int64_t kLatestRecoveryTime = 253402300799;
 
 // The file the edits were made on, as it was when it was opened.
 struct OriginalFile {
@@ -56,7 +62,17 @@ class RecoveryCopyError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What a copy's header tells without its script: all of the copy but the
+// script, and the script's size. Enough to ask about the copy.
+struct RecoveryHeader {
+  RecoveryCopy copy;  // its script empty
+  std::uint64_t copy_size = 0;  // of the whole file the header describes
+};
+
 Bytes EncodeRecoveryCopy(const RecoveryCopy& copy);
+// Reads and checks the header from the first bytes of a copy (at most
+// kRecoveryHeaderBytes are looked at); throws RecoveryCopyError.
+RecoveryHeader DecodeRecoveryHeader(const Bytes& start);
 // Reads and checks the whole copy; throws RecoveryCopyError.
 RecoveryCopy DecodeRecoveryCopy(const Bytes& bytes);
 

@@ -34,13 +34,18 @@ std::optional<OriginalFile> OriginalNow(const std::string& path) {
   const std::optional<ui::FileStamp> stamp = ui::StampOf(path);
   if (!stamp) return std::nullopt;
   try {
-    return OriginalFile{path, *stamp, Sha256Hex(ui::ReadWholeFile(path))};
+    // In pieces: an image of 128 MiB costs a small buffer, not its size.
+    const ui::InputFile file(path);
+    Sha256Stream hash;
+    file.Scan(0, 0, [&](std::uint64_t, const std::uint8_t* data, std::size_t size) {
+      hash.Add(data, size);
+      return true;
+    });
+    return OriginalFile{path, *stamp, hash.Hex()};
   } catch (const std::exception&) {
     return std::nullopt;
   }
 }
-
-enum class OriginalState { Same, Gone, Changed };
 
 OriginalState StateOf(const OriginalFile& then) {
   const std::optional<ui::FileStamp> stamp = ui::StampOf(then.path);
@@ -152,6 +157,9 @@ bool TformVelmorantEditor::KeepRecoveryCopyNow() {
   last_recovery_write_ = std::chrono::steady_clock::now();
   try {
     recovery_->Write(EncodeRecoveryCopy(TakeRecoveryCopy()));
+  } catch (const UnsafeRecoveryFolder& e) {
+    TurnRecoveryOff(e.what());
+    return false;
   } catch (const std::exception& e) {
     ReportRecoveryFailure(e.what());
     return false;
@@ -171,35 +179,106 @@ void TformVelmorantEditor::ReportRecoveryFailure(const std::string& reason) {
 
 void TformVelmorantEditor::OfferRecovery() {
   if (!recovery_) return;
-  LeftRuns left = TakeLeftRuns(recovery_->Root());
+  LeftRuns left;
+  try {
+    left = TakeLeftRuns(recovery_->Root());
+  } catch (const UnsafeRecoveryFolder& e) {
+    TurnRecoveryOff(e.what());
+    return;
+  }
   if (!left.unreadable.empty())
     ReportStatus("A damaged recovery copy was removed: " + left.unreadable.front());
-  for (LeftRun& run : left.runs) {
-    if (OfferLeftRun(run) == RecoveryChoice::Recovered) break;
-  }
+  RemoveDeadRunsLater(recovery_->Root(), std::move(left.without_copy));
+  if (left.runs.size() == 1) OfferLeftRun(left.runs.front());
+  if (left.runs.size() > 1) OfferLeftRuns(left.runs);
 }
 
-TformVelmorantEditor::RecoveryChoice TformVelmorantEditor::OfferLeftRun(LeftRun& run) {
+// Several runs died: one question with a row each. The rows tell only what
+// the file's size and time show; its content is compared for the copy
+// chosen, as the single question does.
+void TformVelmorantEditor::OfferLeftRuns(const std::vector<LeftRun>& runs) {
+  std::vector<ui::RecoveryRow> rows;
+  for (const LeftRun& run : runs) {
+    const std::optional<ui::FileStamp> stamp = ui::StampOf(run.copy.original.path);
+    const char* note = !stamp ? "the file is gone" : *stamp != run.copy.original.stamp ? "the file has changed" : "";
+    rows.push_back({ui::FileNameOf(run.copy.original.path), TimeOfCopy(run.copy.saved_at), note});
+  }
+  const std::string question = std::to_string(runs.size()) +
+                               " runs of the editor ended with changes that no compile picked up. Choose what to do "
+                               "with each copy (one may be recovered):";
+  const std::vector<ui::MsgAnswer> answers = app_.GetDialogs().AskRecoveries(question, rows);
+  const std::string root = recovery_->Root();
+  std::optional<std::size_t> chosen;
+  for (std::size_t i = 0; i < runs.size() && i < answers.size(); ++i) {
+    if (answers[i] == ui::MsgAnswer::Recover && !chosen) chosen = i;
+    if (answers[i] != ui::MsgAnswer::Discard) continue;
+    LeftRunHold hold(root, runs[i]);
+    hold.Remove();
+  }
+  if (!chosen || !MayDiscardEdits(kOpenQuestion)) return;
+  LeftRunHold hold(root, runs[*chosen]);
+  if (hold.Held()) RecoverLeftRun(hold, runs[*chosen].folder, StateOf(runs[*chosen].copy.original));
+}
+
+// A few hundred folders at a time, when the window is idle: thousands of
+// them would keep the first window waiting for seconds.
+void TformVelmorantEditor::RemoveDeadRunsLater(std::string root, std::vector<std::string> names) {
+  if (names.empty()) return;
+  constexpr std::size_t kBatch = 256;
+  app_.GetBackend().CallLater(0, [this, root = std::move(root), names = std::move(names)]() mutable {
+    const std::size_t count = std::min(kBatch, names.size());
+    RemoveDeadRuns(root, std::vector<std::string>(names.end() - static_cast<std::ptrdiff_t>(count), names.end()));
+    names.resize(names.size() - count);
+    RemoveDeadRunsLater(std::move(root), std::move(names));
+  });
+}
+
+// The recovery folder may not be trusted: this run keeps no copy, says so
+// once, and editing goes on.
+void TformVelmorantEditor::TurnRecoveryOff(const std::string& why) {
+  recovery_.reset();
+  recovery_due_ = false;
+  ReportStatus(why);
+}
+
+TformVelmorantEditor::RecoveryChoice TformVelmorantEditor::OfferLeftRun(const LeftRun& run) {
+  // Locked while asked, so that another start does not ask too.
+  LeftRunHold hold(recovery_->Root(), run);
+  if (!hold.Held()) return RecoveryChoice::Later;
   const OriginalState original = StateOf(run.copy.original);
   const ui::MsgAnswer answer =
       Ask(ui::MsgKind::Confirmation, RecoverQuestion(run.copy, original), ui::MsgButtons::RecoverDiscardLater);
   if (answer == ui::MsgAnswer::Discard) {
-    ui::RemoveFolderTree(run.folder);
+    hold.Remove();
     return RecoveryChoice::Discarded;
   }
   if (answer != ui::MsgAnswer::Recover || !MayDiscardEdits(kOpenQuestion)) return RecoveryChoice::Later;
+  return RecoverLeftRun(hold, run.folder, original);
+}
+
+// Reads the whole copy only now that it is chosen.
+TformVelmorantEditor::RecoveryChoice TformVelmorantEditor::RecoverLeftRun(LeftRunHold& hold, const std::string& folder,
+                                                                          OriginalState original) {
+  RecoveryCopy copy;
+  try {
+    copy = hold.ReadCopy();
+  } catch (const RecoveryCopyError&) {
+    hold.Remove();
+    ReportStatus("A damaged recovery copy was removed: " + folder);
+    return RecoveryChoice::Discarded;
+  }
   if (original == OriginalState::Same) {
-    OpenWithoutAsking(run.copy.original.path, std::nullopt);
-    if (state_.Source && state_.WorkFolder + state_.Source->file_name == run.copy.original.path) {
-      LayRecoveredCopy(run.copy, true);
+    OpenWithoutAsking(copy.original.path, std::nullopt);
+    if (state_.Source && state_.WorkFolder + state_.Source->file_name == copy.original.path) {
+      LayRecoveredCopy(copy, true);
     } else {
       return RecoveryChoice::Later;  // the open failed and said why
     }
   } else {
-    LayRecoveredCopy(run.copy, false);
+    LayRecoveredCopy(copy, false);
   }
   // The dead run's folder goes only once this run holds the edits safely.
-  if (KeepRecoveryCopyNow()) ui::RemoveFolderTree(run.folder);
+  if (KeepRecoveryCopyNow()) hold.Remove();
   return RecoveryChoice::Recovered;
 }
 

@@ -22,11 +22,18 @@ Bytes PixelIndices(const TGFX& g) {
 // Nettle's SHA-256 uses the processor's SHA instructions where it has them,
 // and costs nothing to set up.
 std::string Sha256Hex(const Bytes& bytes) {
+  Sha256Stream stream;
+  stream.Add(bytes.data(), bytes.size());
+  return stream.Hex();
+}
+
+Sha256Stream::Sha256Stream() { sha256_init(&context_); }
+
+void Sha256Stream::Add(const std::uint8_t* data, std::size_t size) { sha256_update(&context_, size, data); }
+
+std::string Sha256Stream::Hex() {
   std::uint8_t digest[SHA256_DIGEST_SIZE];
-  sha256_ctx context;
-  sha256_init(&context);
-  sha256_update(&context, bytes.size(), bytes.data());
-  sha256_digest(&context, sizeof digest, digest);
+  sha256_digest(&context_, sizeof digest, digest);
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(2 * sizeof digest);

@@ -1,5 +1,7 @@
 #pragma once
 // A graphic's pixel indices as its picture holds them, and their SHA-256.
+#include <nettle/sha2.h>
+
 #include <string>
 
 #include "core/graphic.h"
@@ -14,5 +16,16 @@ Bytes PixelIndices(const TGFX& g);
 
 // Lower-case hexadecimal.
 std::string Sha256Hex(const Bytes& bytes);
+
+// The same of what is handed in pieces.
+class Sha256Stream {
+ public:
+  Sha256Stream();
+  void Add(const std::uint8_t* data, std::size_t size);
+  std::string Hex();
+
+ private:
+  sha256_ctx context_;
+};
 
 }  // namespace velmorant

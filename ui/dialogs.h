@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/colour.h"
 
@@ -46,6 +47,22 @@ inline constexpr const char* kRecoverButton = "Recover";
 inline constexpr const char* kDiscardButton = "Discard";
 inline constexpr const char* kLaterButton = "Later";
 
+// One copy in the question about several runs that died, newest first.
+struct RecoveryRow {
+  std::string file;  // the file's name
+  std::string time;  // "14:32", or "2026-12-15 14:32" for another day
+  std::string note;  // "the file is gone", "the file has changed", or empty
+  bool operator==(const RecoveryRow&) const = default;
+};
+// The captions of that question: its columns and its buttons for all rows.
+inline constexpr const char* kRecoveryFileColumn = "File";
+inline constexpr const char* kRecoveryTimeColumn = "Saved";
+inline constexpr const char* kRecoveryChoiceColumn = "Do";
+inline constexpr const char* kRecoveryNoteColumn = "Note";
+inline constexpr const char* kOkButton = "OK";
+inline constexpr const char* kDiscardAllButton = "Discard all";
+inline constexpr const char* kLaterAllButton = "Later for all";
+
 class Form;
 
 // Every question the program asks the user.
@@ -59,6 +76,11 @@ class Dialogs {
   // The chosen colour, or nothing when cancelled.
   virtual std::optional<Colour> ChooseColour(Colour initial, bool full_open) = 0;
   virtual MsgAnswer Message(MsgKind kind, const std::string& text, MsgButtons buttons) = 0;
+  // Asks once what to do with each of several recovery copies: one answer
+  // a row, Recover, Discard or Later, and at most one row Recover (one
+  // document is edited at a time). It starts with the first row Recover and
+  // the others Later; Escape and the close button answer Later for all.
+  virtual std::vector<MsgAnswer> AskRecoveries(const std::string& text, const std::vector<RecoveryRow>& rows) = 0;
   // Shows a form modally; runs its OnShow first; returns its modal result.
   virtual int ShowModal(Form& form) = 0;
 };

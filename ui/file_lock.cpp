@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,10 +25,19 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 }
 
 // Close-on-exec: a program this one starts must not keep the lock alive.
-FileLock FileLock::TryTake(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+FileLock FileLock::TryTake(const std::string& path) { return TryTakeAt(AT_FDCWD, path, path); }
+
+FileLock FileLock::TryTakeAt(int folder_fd, const std::string& name, const std::string& path) {
+  const int fd = ::openat(folder_fd, name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) {
     throw std::runtime_error("Impossible d'ouvrir le fichier \"" + path + "\". " + std::strerror(errno));
+  }
+  // Non-blocking open and this check: a pipe or a device planted as the
+  // lock neither hangs the start nor is locked.
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw std::runtime_error("Impossible d'ouvrir le fichier \"" + path + "\". " + std::strerror(EINVAL));
   }
   int result;
   do {

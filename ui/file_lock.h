@@ -19,6 +19,10 @@ class FileLock {
   // lock when another open of the file holds it, in this process or any
   // other. Throws the system's reason when the file cannot be opened.
   static FileLock TryTake(const std::string& path);
+  // The same for the file `name` inside the folder open as `folder_fd`; a
+  // symbolic link of that name is never followed. `path` names the file in
+  // the error.
+  static FileLock TryTakeAt(int folder_fd, const std::string& name, const std::string& path);
   bool Held() const { return fd_ >= 0; }
   void Release();
 

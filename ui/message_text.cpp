@@ -135,6 +135,19 @@ constexpr MessageText kTexts[] = {
     {"Recover", "Recover"},
     {"Discard", "Discard"},
     {"Later", "Later"},
+    {"{count} runs of the editor ended with changes that no compile picked up. Choose what to do with each copy "
+     "(one may be recovered):",
+     "{count} runs of the editor ended with changes that no compile picked up. Choose what to do with each copy "
+     "(one may be recovered):"},
+    {"File", "File"},
+    {"Saved", "Saved"},
+    {"Do", "Do"},
+    {"Note", "Note"},
+    {"OK", "OK"},
+    {"Discard all", "Discard all"},
+    {"Later for all", "Later for all"},
+    {"the file is gone", "the file is gone"},
+    {"the file has changed", "the file has changed"},
 
     // Palette files (script/palette_file.cpp).
     {"{file}: line {line}: {detail}", "{file}: line {line}: {detail}"},

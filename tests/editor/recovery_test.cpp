@@ -284,21 +284,82 @@ TEST_F(RecoveryTest, AChangedOrMissingOriginalIsToldAndRecoverOpensTheScriptOnIt
 TEST_F(RecoveryTest, DiscardRemovesTheFolderAndLaterOrEscapeKeepItForTheNextStart) {
   OpenDemo();
   Edit();
-  const std::string older = LeaveDeadRun("run-a");
-  const std::string newer = LeaveDeadRun("run-b");
-  {
+  const std::string dead = LeaveDeadRun("run-a");
+  for (const ui::MsgAnswer later : {ui::MsgAnswer::Later, ui::MsgAnswer::Closed}) {
     NextStart next(root);
-    next.Offer({ui::MsgAnswer::Later, ui::MsgAnswer::Closed});
-    EXPECT_EQ(next.Questions().size(), 2u) << "each run that died is asked about";
+    next.Offer({later});
+    EXPECT_EQ(next.Questions().size(), 1u);
     EXPECT_FALSE(next.form.HasUnsavedEdits());
+    EXPECT_TRUE(fs::exists(dead));
   }
-  EXPECT_TRUE(fs::exists(older) && fs::exists(newer));
-  {
+  NextStart next(root);
+  next.Offer({ui::MsgAnswer::Discard});
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(RunFolders(root).empty());
+}
+
+// A copy as another run of `original` left it at `saved_at`.
+void LeaveCopy(const std::string& folder, RecoveryCopy copy, const std::string& original, std::int64_t saved_at) {
+  fs::create_directories(folder);
+  copy.original.path = original;
+  copy.saved_at = saved_at;
+  ui::WriteWholeFile(folder + kRecoveryCopyName, EncodeRecoveryCopy(copy));
+}
+
+TEST_F(RecoveryTest, SeveralDeadRunsAreAskedAboutOnceInAListNewestFirst) {
+  OpenDemo();
+  Edit();
+  const RecoveryCopy copy = form.TakeRecoveryCopy();
+  const std::int64_t now = std::time(nullptr);
+  fs::copy_file(kSample, temp / "other.bin");
+  struct Case {
+    const char* name;
+    std::vector<ui::MsgAnswer> answers;  // newest first: other.bin, gone.bin, demo.bin
+    std::vector<std::string> left;
+    std::string recovered;  // the base name of what was recovered, if any
+  };
+  const Case cases[] = {
+      {"all later", {ui::MsgAnswer::Later, ui::MsgAnswer::Later, ui::MsgAnswer::Later}, {"run-1", "run-2", "run-3"}, ""},
+      {"one discarded", {ui::MsgAnswer::Later, ui::MsgAnswer::Discard, ui::MsgAnswer::Later}, {"run-1", "run-2"}, ""},
+      {"the oldest recovered, the others discarded",
+       {ui::MsgAnswer::Discard, ui::MsgAnswer::Discard, ui::MsgAnswer::Recover}, {}, "demo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root);
+    LeaveCopy(root + "run-1/", copy, temp / "demo.bin", now - 30);
+    LeaveCopy(root + "run-2/", copy, temp / "other.bin", now - 10);
+    LeaveCopy(root + "run-3/", copy, temp / "gone.bin", now - 20);
     NextStart next(root);
-    next.Offer({ui::MsgAnswer::Discard, ui::MsgAnswer::Later});
-    EXPECT_EQ(next.Questions().size(), 2u);
+    next.backend.QueueRecoveryAnswers(c.answers);
+    next.app.Dispatch([&] { next.form.OfferRecovery(); });
+    EXPECT_TRUE(next.Questions().empty()) << "no question a copy";
+    ASSERT_EQ(next.backend.RecoveryLists().size(), 1u);
+    const ui::RecoveryListRecord& list = next.backend.RecoveryLists()[0];
+    EXPECT_EQ(list.text, std::to_string(list.rows.size()) +
+                             " runs of the editor ended with changes that no compile picked up. Choose what to do "
+                             "with each copy (one may be recovered):");
+    ASSERT_EQ(list.rows.size(), 3u);
+    EXPECT_EQ(list.rows[0].file, "other.bin");
+    EXPECT_EQ(list.rows[1].file, "gone.bin");
+    EXPECT_EQ(list.rows[2].file, "demo.bin");
+    for (const ui::RecoveryRow& row : list.rows) {
+      EXPECT_TRUE(std::regex_match(row.time, std::regex(R"(\d\d:\d\d|\d{4}-\d\d-\d\d \d\d:\d\d)"))) << row.time;
+      EXPECT_EQ(row.note, row.file == "gone.bin" ? "the file is gone" : "");
+    }
+    EXPECT_TRUE(next.backend.ErrorBoxes().empty());
+    if (c.recovered.empty()) {
+      EXPECT_EQ(RunFolders(root), c.left);
+      EXPECT_FALSE(next.form.HasUnsavedEdits());
+    } else {
+      EXPECT_EQ(next.state.BaseName, c.recovered);
+      EXPECT_TRUE(next.form.HasUnsavedEdits());
+      ASSERT_EQ(RunFolders(root).size(), 1u) << "only this run's own folder";
+      EXPECT_EQ(RunFolders(root)[0], ui::FileNameOf(next.form.Recovery()->Folder().substr(
+                                         0, next.form.Recovery()->Folder().size() - 1)));
+      next.app.Dispatch([&] { next.form.EndSession(); });
+    }
   }
-  EXPECT_EQ(RunFolders(root).size(), 1u) << "one discarded, one kept";
 }
 
 TEST_F(RecoveryTest, ALiveRunsFolderIsNeverOffered) {
@@ -315,19 +376,61 @@ TEST_F(RecoveryTest, ALiveRunsFolderIsNeverOffered) {
 }
 
 TEST_F(RecoveryTest, ADamagedCopyIsRemovedAndSaidSo) {
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> damage;
+    bool asked;  // only the header is read before the question
+  };
+  const auto with_time = [](Bytes& bytes, const std::string& time) {
+    const std::string text = std::regex_replace(std::string(bytes.begin(), bytes.end()),
+                                                std::regex(R"("saved_at":\d+)"), "\"saved_at\":" + time);
+    bytes.assign(text.begin(), text.end());
+  };
+  const Case cases[] = {
+      {"cut short", [](Bytes& b) { b.pop_back(); }, false},
+      // Year 219250468: no question may show it.
+      {"an impossible date", [&](Bytes& b) { with_time(b, "6918756326400000"); }, false},
+      {"a script byte changed", [](Bytes& b) { b.back() ^= 1; }, true},
+  };
   OpenDemo();
   Edit();
-  const std::string dead = LeaveDeadRun("run-damaged");
-  Bytes copy = ui::ReadWholeFile(dead + kRecoveryCopyName);
-  copy.back() ^= 1;
-  temp.Write("damaged", copy);
-  fs::copy_file(temp / "damaged", dead + kRecoveryCopyName, fs::copy_options::overwrite_existing);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dead = LeaveDeadRun("run-damaged");
+    Bytes copy = ui::ReadWholeFile(dead + kRecoveryCopyName);
+    c.damage(copy);
+    temp.Write("damaged", copy);
+    fs::copy_file(temp / "damaged", dead + kRecoveryCopyName, fs::copy_options::overwrite_existing);
 
-  NextStart next(root);
-  next.Offer({});
-  EXPECT_TRUE(next.Questions().empty());
-  EXPECT_FALSE(fs::exists(dead));
-  EXPECT_EQ(next.form.StatusBar1->Text(), "A damaged recovery copy was removed: " + dead);
+    NextStart next(root);
+    next.Offer(c.asked ? std::vector<ui::MsgAnswer>{ui::MsgAnswer::Recover} : std::vector<ui::MsgAnswer>{});
+    EXPECT_EQ(next.Questions().size(), c.asked ? 1u : 0u);
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_EQ(next.form.StatusBar1->Text(), "A damaged recovery copy was removed: " + dead);
+    EXPECT_FALSE(next.form.HasUnsavedEdits());
+  }
+}
+
+TEST_F(RecoveryTest, AFolderOthersMayWriteIsNotUsedAndEditingGoesOn) {
+  OpenDemo();
+  Edit();
+  const std::string dead = LeaveDeadRun("run-planted");
+  fs::permissions(root, fs::perms::all);
+  const auto before = RunFolders(root);
+
+  EditorWindow<ui::HeadlessBackend> window;
+  ui::MemorySettings own;
+  window.form.KeepSession(own, root);
+  window.app.Dispatch([&] { window.form.OfferRecovery(); });
+  const std::string told = "Recovery is off for this run: the folder \"" + root + "\" can be written by others (mode 0777)";
+  EXPECT_EQ(window.form.StatusBar1->Text(), told);
+  EXPECT_TRUE(window.backend.Messages().empty()) << "nothing offered";
+  EXPECT_FALSE(window.form.Recovery());
+  OpenAndEdit(window, temp / "demo.bin");
+  window.backend.RunLaterTasks();
+  EXPECT_EQ(RunFolders(root), before) << "nothing written";
+  EXPECT_TRUE(fs::exists(dead + kRecoveryCopyName)) << "nothing removed";
+  EXPECT_TRUE(window.backend.ErrorBoxes().empty());
 }
 
 TEST_F(RecoveryTest, AnUnwritableStateFolderIsReportedOnceAndEditingGoesOn) {

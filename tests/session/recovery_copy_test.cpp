@@ -35,6 +35,12 @@ TEST(RecoveryCopyTest, WritesAndReadsBackEveryField) {
   RecoveryCopy empty = copy;
   empty.script.clear();
   EXPECT_EQ(DecodeRecoveryCopy(EncodeRecoveryCopy(empty)), empty);
+
+  // The start reads the header alone, from the first bytes.
+  const std::size_t header_end = Text(written).find('\n', 21) + 1;
+  const RecoveryHeader header = DecodeRecoveryHeader(Bytes(written.begin(), written.begin() + header_end));
+  EXPECT_EQ(header.copy, empty);
+  EXPECT_EQ(header.copy_size, written.size());
 }
 
 TEST(RecoveryCopyTest, RefusesACopyThatIsNotWhole) {
@@ -71,6 +77,10 @@ TEST(RecoveryCopyTest, RefusesACopyThatIsNotWhole) {
       {"a colour too many", replaced("16777215]", "16777215,0]"), "display must be a list of 256 colours"},
       {"not a colour", replaced(",16777215]", ",16777216]"), "display holds something that is not a colour"},
       {"a short hash", replaced(std::string(64, 'c'), "cc"), "original_sha256 is not a SHA-256"},
+      // No question may show year 219250468, nor one before 1970.
+      {"a time past year 9999", replaced("\"saved_at\":1765891920", "\"saved_at\":6918756326400000"),
+       "saved_at is out of range"},
+      {"a time before 1970", replaced("\"saved_at\":1765891920", "\"saved_at\":-1"), "saved_at is out of range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include "ui/headless/headless_backend.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "ui/message_text.h"
@@ -54,6 +55,7 @@ void HeadlessBackend::RunWhileModal() {
 
 void HeadlessBackend::ClearLogs() {
   messages_.clear();
+  recovery_lists_.clear();
   errors_.clear();
   error_titles_.clear();
   file_dialogs_.clear();
@@ -172,6 +174,28 @@ MsgAnswer HeadlessBackend::Message(MsgKind kind, const std::string& text, MsgBut
   }
   messages_.push_back({kind, text, buttons, answer});
   return answer;
+}
+
+void HeadlessBackend::QueueRecoveryAnswers(std::vector<MsgAnswer> answers) {
+  recovery_answers_.push_back(std::move(answers));
+}
+
+std::vector<MsgAnswer> HeadlessBackend::AskRecoveries(const std::string& text, const std::vector<RecoveryRow>& rows) {
+  RunWhileModal();
+  if (recovery_answers_.empty()) throw std::logic_error("no queued answers for the recovery list \"" + text + "\"");
+  std::vector<MsgAnswer> answers = TakeFirst(recovery_answers_, "recovery list");
+  if (answers.size() != rows.size()) throw std::logic_error("the recovery list has another number of rows");
+  if (std::count(answers.begin(), answers.end(), MsgAnswer::Recover) > 1)
+    throw std::logic_error("the recovery list lets one row be recovered");
+  Read(text);
+  for (const char* caption : {kRecoveryFileColumn, kRecoveryTimeColumn, kRecoveryChoiceColumn, kRecoveryNoteColumn,
+                              kRecoverButton, kDiscardButton, kLaterButton, kOkButton, kDiscardAllButton,
+                              kLaterAllButton})
+    Read(caption);
+  for (const RecoveryRow& row : rows)
+    if (!row.note.empty()) Read(row.note);
+  recovery_lists_.push_back({text, rows, answers});
+  return answers;
 }
 
 int HeadlessBackend::ShowModal(Form& form) {

@@ -40,6 +40,12 @@ struct MessageRecord {
   bool operator==(const MessageRecord&) const = default;
 };
 
+struct RecoveryListRecord {
+  std::string text;
+  std::vector<RecoveryRow> rows;
+  std::vector<MsgAnswer> answers;
+};
+
 class HeadlessBackend : public Backend {
  public:
   // --- answers for the next dialogs, used first in, first out ---
@@ -48,6 +54,8 @@ class HeadlessBackend : public Backend {
   // Answer of the next message box that has more than one button. Boxes
   // with one button (notices, errors, the plain OK box) need no answer.
   void QueueAnswer(MsgAnswer answer);
+  // Answers of the next question about several recovery copies, a row each.
+  void QueueRecoveryAnswers(std::vector<MsgAnswer> answers);
   // An event that arrives while a handler runs; ProcessMessages runs it
   // through the application's dispatch (so re-entry can be tested).
   void QueueEvent(std::function<void()> event);
@@ -59,6 +67,7 @@ class HeadlessBackend : public Backend {
 
   // --- what was shown ---
   const std::vector<MessageRecord>& Messages() const { return messages_; }
+  const std::vector<RecoveryListRecord>& RecoveryLists() const { return recovery_lists_; }
   const std::vector<std::string>& ErrorBoxes() const { return errors_; }
   // The title of each error box, in the same order.
   const std::vector<std::string>& ErrorTitles() const { return error_titles_; }
@@ -123,6 +132,7 @@ class HeadlessBackend : public Backend {
   std::optional<FileChoice> ChooseFile(const FileDialogOptions& options) override;
   std::optional<Colour> ChooseColour(Colour initial, bool full_open) override;
   MsgAnswer Message(MsgKind kind, const std::string& text, MsgButtons buttons) override;
+  std::vector<MsgAnswer> AskRecoveries(const std::string& text, const std::vector<RecoveryRow>& rows) override;
   int ShowModal(Form& form) override;
   void Show(Form& form) override;
   void ProcessMessages() override;
@@ -146,6 +156,8 @@ class HeadlessBackend : public Backend {
   std::deque<std::function<void()>> modal_events_;
   std::deque<LaterTask> later_;
   std::vector<MessageRecord> messages_;
+  std::deque<std::vector<MsgAnswer>> recovery_answers_;
+  std::vector<RecoveryListRecord> recovery_lists_;
   std::vector<std::string> errors_;
   std::vector<std::string> error_titles_;
   std::vector<FileDialogOptions> file_dialogs_;

@@ -43,6 +43,8 @@ class QtBackend : public Backend {
   std::optional<FileChoice> ChooseFile(const FileDialogOptions& options) override;
   std::optional<Colour> ChooseColour(Colour initial, bool full_open) override;
   MsgAnswer Message(MsgKind kind, const std::string& text, MsgButtons buttons) override;
+  // ui/qt/qt_recovery_list.cpp
+  std::vector<MsgAnswer> AskRecoveries(const std::string& text, const std::vector<RecoveryRow>& rows) override;
   int ShowModal(Form& form) override;
   void Show(Form& form) override;
   void ProcessMessages() override;
@@ -75,6 +77,7 @@ class QtBackend : public Backend {
   // wait for a user who never comes).
   std::function<void(const std::string& title, const std::string& text)> error_box_hook;
   std::function<MsgAnswer(MsgKind, const std::string& text, MsgButtons)> message_hook;
+  std::function<std::vector<MsgAnswer>(const std::string& text, const std::vector<RecoveryRow>&)> recovery_list_hook;
   std::function<std::optional<FileChoice>(const FileDialogOptions&)> file_dialog_hook;
   std::function<std::optional<Colour>(Colour initial)> colour_dialog_hook;
 
