@@ -160,7 +160,7 @@ TEST_P(EditedSheetTest, ChangesExactlyTheGraphicEdited) {
   const CliRun run = Import(kDemo);
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   const json report = json::parse(run.out);
-  EXPECT_EQ(report["changed"], json::array({"Im_ID_7"}));
+  EXPECT_EQ(report["changed"], json::array({"Im_ID_8198"}));
   EXPECT_EQ(report["unchanged"].size(), 23u);
   EXPECT_EQ(ChangedGraphics(kDemo, temp / "out"), (std::vector<std::size_t>{6}));
   EXPECT_EQ(Info(temp / "out")["palette"], Info(kDemo)["palette"]);
