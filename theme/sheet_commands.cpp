@@ -167,7 +167,11 @@ std::vector<std::string> TformVelmorantEditor::ExportSheet(const std::string& pn
 // ---- import ----
 
 void TformVelmorantEditor::mnuSheetImportClick() {
-  const std::optional<std::string> path = app_.GetDialogs().OpenFile(ForPurpose(dlgSheet, kImportSheetTitle, true));
+  // The dialog starts where the export writes the sheet, when that folder is there.
+  ui::FileDialogOptions& dialog = ForPurpose(dlgSheet, kImportSheetTitle, true);
+  if (!state_.WorkFolder.empty() && ui::FolderExists(state_.WorkFolder + state_.ScriptFolder))
+    dialog.initial_folder = state_.WorkFolder + state_.ScriptFolder;
+  const std::optional<std::string> path = app_.GetDialogs().OpenFile(dialog);
   if (!path) return;
   std::optional<SheetReport> report;
   try {

@@ -74,6 +74,7 @@ TEST_F(SheetWindowTest, ImportChangesTheEditedGraphicAsOneUndoStep) {
   EditSheet(frame["x"].get<int>() + 2, frame["y"].get<int>() + 1, 99);
   ImportFromMenu();
   EXPECT_EQ(backend.FileDialogs().back().title, kImportSheetTitle);
+  EXPECT_EQ(backend.FileDialogs().back().initial_folder, temp / "Velmorant/");
   EXPECT_EQ(form.StatusBar1->Text(), "Sheet: 1 graphic changed, 2 unchanged");
   EXPECT_THAT(TakeMessages(), ElementsAre());
   EXPECT_EQ(state.Graphics[1].Pixels[1 * 8 + 2], 99);
