@@ -44,6 +44,8 @@ TformVelmorantEditor::TformVelmorantEditor(ui::Application& app, EditorState& st
   dlgImgOpen.picture_preview = true;
   dlgTheme.filter = "Theme (theme.json)|theme.json|JSON (*.json)|*.json";
   dlgTheme.filter_index = 1;
+  dlgSheet.filter = "Sheet (*.png)|*.png";
+  dlgSheet.filter_index = 1;
   if (!app.Icon().Empty()) about_.ProgramIcon->SetPicture({ui::PictureKind::Icon, app.Icon()});
   FormCreate();
 }
@@ -152,6 +154,8 @@ void TformVelmorantEditor::BuildMenu() {
   mnuScript->Add("N4", "-");
   mnuThemeExport = &mnuScript->Add("mnuThemeExport", "تصدير الثيم");
   mnuThemeApply = &mnuScript->Add("mnuThemeApply", "تطبيق الثيم");
+  mnuSheetExport = &mnuScript->Add("mnuSheetExport", "تصدير الورقة");
+  mnuSheetImport = &mnuScript->Add("mnuSheetImport", "استيراد الورقة");
 
   mnuHelp = &bar.Add("mnuHelp", "مساعدة");
   mnuHelpAbout = &mnuHelp->Add("mnuHelpAbout", "&عن البرنامج");
@@ -196,6 +200,8 @@ void TformVelmorantEditor::ConnectHandlers() {
   ExtractVelmorant->OnClick = [this] { ExtractVelmorantClick(); };
   mnuThemeExport->OnClick = [this] { mnuThemeExportClick(); };
   mnuThemeApply->OnClick = AsStep([this] { mnuThemeApplyClick(); });
+  mnuSheetExport->OnClick = [this] { mnuSheetExportClick(); };
+  mnuSheetImport->OnClick = AsStep([this] { mnuSheetImportClick(); });
   mnuHelpAbout->OnClick = [this] { mnuHelpAboutClick(); };
   mnuUndo->OnClick = [this] { mnuUndoClick(); };
   mnuRedo->OnClick = [this] { mnuRedoClick(); };

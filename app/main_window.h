@@ -17,6 +17,7 @@
 #include "script/chunks.h"
 #include "session/recent_files.h"
 #include "session/recovery_folder.h"
+#include "theme/sheet.h"
 #include "theme/theme_report.h"
 #include "ui/application.h"
 #include "ui/controls.h"
@@ -44,6 +45,7 @@ inline constexpr const char* kFolderColoursTitle = "Add the colours of a folder'
 inline constexpr const char* kSavePaletteFileTitle = "Save palette file";
 inline constexpr const char* kLoadPaletteFileTitle = "Load palette file";
 inline constexpr const char* kApplyThemeTitle = "Apply theme: choose its theme.json";
+inline constexpr const char* kImportSheetTitle = "Import sheet: choose its PNG";
 
 // The recovery copy is written at most this often while edits go on.
 inline constexpr std::chrono::milliseconds kRecoveryInterval{1000};
@@ -303,6 +305,23 @@ class TformVelmorantEditor {
   // was opened while a question was shown.
   std::optional<ThemeReport> ApplyTheme(const std::string& folder, std::optional<bool> allow_resize);
 
+  // ---- theme/sheet_commands.cpp ----
+  void mnuSheetExportClick();
+  void mnuSheetImportClick();
+  // Writes every graphic with pixels into one indexed PNG at `png_path` (as
+  // the PNG export writes a graphic) and the JSON of their places at
+  // `data_path`; `columns` 0 for a sheet near a square. Gives the paths
+  // written. Nothing is written when the sheet would be too large.
+  std::vector<std::string> ExportSheet(const std::string& png_path, const std::string& data_path, unsigned columns,
+                                       unsigned padding);
+  // Each frame of the sheet replaces its graphic as a loaded picture would.
+  // Frames of another size are taken when `allow_resize` says so; without
+  // it the user is asked once for all. Nothing changes when the sheet or its
+  // JSON is bad (the error names the file and the frame). Nothing when
+  // another file was opened while a question was shown.
+  std::optional<SheetReport> ImportSheet(const std::string& png_path, const std::string& data_path,
+                                         std::optional<bool> allow_resize);
+
   // ---- workbench/palette_files.cpp ----
   void mnuPLTSaveFileClick();
   void mnuPLTLoadFileClick();
@@ -380,6 +399,8 @@ class TformVelmorantEditor {
   ui::MenuItem* ExtractVelmorant = nullptr;
   ui::MenuItem* mnuThemeExport = nullptr;
   ui::MenuItem* mnuThemeApply = nullptr;
+  ui::MenuItem* mnuSheetExport = nullptr;
+  ui::MenuItem* mnuSheetImport = nullptr;
   ui::MenuItem* mnuHelp = nullptr;
   ui::MenuItem* mnuHelpAbout = nullptr;
   ui::MenuItem* mnuEdit = nullptr;
@@ -392,6 +413,7 @@ class TformVelmorantEditor {
   ui::FileDialogOptions dlgImgOpen;
   ui::FileDialogOptions dlgPaletteFile;
   ui::FileDialogOptions dlgTheme;
+  ui::FileDialogOptions dlgSheet;
 
  private:
   void BuildControls();
@@ -438,6 +460,10 @@ class TformVelmorantEditor {
   // A theme picture that no longer matches its recorded pixels, imported as
   // the load-picture command imports it; the edit tab is left as it was.
   TGFX ImportEditedPicture(const ui::Picture& picture);
+  // The sheet's frames cut out and matched with the loaded graphics, before
+  // anything changes; see theme/sheet_commands.cpp.
+  struct SheetPlan;
+  SheetPlan PlanSheet(const std::string& png_path, const std::string& data_path, SheetReport& report) const;
   // The undo history's view of the editor.
   EditSide CaptureSide(int item_index, std::uint32_t current_index) const;
   PaletteSide CapturePalette() const;

@@ -14,6 +14,7 @@ int RunRebuild(const Arguments& args);
 int RunVerify(const Arguments& args);
 int RunPalette(const Arguments& args);
 int RunTheme(const Arguments& args);
+int RunSheet(const Arguments& args);
 int RunDiff(const Arguments& args);
 
 }  // namespace velmorant::cli

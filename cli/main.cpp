@@ -21,7 +21,8 @@ constexpr const char* kUsage =
     "                                 palette, graphics, table)\n"
     "  extract FILE [--out DIR] [--format png|bmp]\n"
     "                                 the palette picture, every graphic's picture and the script\n"
-    "  rebuild FILE --out OUT [--from DIR] [--replace ID=PICTURE]... [--compress | --no-compress]\n"
+    "  rebuild FILE --out OUT [--from DIR] [--sheet SHEET.png [--data SHEET.json] [--allow-resize]]\n"
+    "          [--replace ID=PICTURE]... [--compress | --no-compress]\n"
     "                                 replace graphics, compile, and write the new firmware image,\n"
     "                                 block or script\n"
     "  palette export FILE --out PALETTE\n"
@@ -35,13 +36,17 @@ constexpr const char* kUsage =
     "  theme apply DIR FIRMWARE --out OUT [--dry-run] [--json] [--allow-resize]\n"
     "                                 a theme (every graphic, the exact palette) to a folder, and\n"
     "                                 from there into another firmware image\n"
+    "  sheet export FILE --out SHEET.png [--data SHEET.json] [--columns N] [--padding N]\n"
+    "  sheet import FILE SHEET.png [--data SHEET.json] --out OUT [--allow-resize] [--dry-run] [--json]\n"
+    "                                 every graphic in one indexed PNG with an Aseprite JSON of\n"
+    "                                 their places, and the edited sheet back into the file\n"
     "  diff A B [--json]              what differs between two images, blocks or scripts\n"
     "\n"
     "  --help      this text (\"velmorant-cli COMMAND --help\" for one command)\n"
     "  --version   the version\n"
     "\n"
     "Exit codes: 0 success, 1 a file or format error or a failed check, 2 a usage error;\n"
-    "theme apply: 3 written with graphics skipped; diff: 1 the files differ, 2 trouble.\n";
+    "theme apply, sheet import: 3 written with graphics skipped; diff: 1 the files differ, 2 trouble.\n";
 
 int Main(const std::vector<std::string>& args) {
   if (args.empty()) throw UsageError("no COMMAND given");
@@ -56,7 +61,7 @@ int Main(const std::vector<std::string>& args) {
   }
   static const std::map<std::string, int (*)(const Arguments&)> commands = {
       {"info", RunInfo}, {"extract", RunExtract}, {"rebuild", RunRebuild}, {"verify", RunVerify},
-      {"palette", RunPalette}, {"theme", RunTheme}, {"diff", RunDiff}};
+      {"palette", RunPalette}, {"theme", RunTheme}, {"sheet", RunSheet}, {"diff", RunDiff}};
   const auto found = commands.find(command);
   if (found == commands.end()) throw UsageError("unknown command \"" + command + "\"");
   return found->second(Arguments(args.begin() + 1, args.end()));

@@ -11,13 +11,18 @@
 #include "cli/describe.h"
 #include "cli/outputs.h"
 #include "cli/rebuild.h"
+#include "cli/sheet.h"
 #include "ui/file_system.h"
 
 namespace velmorant::cli {
 namespace {
 
+// Written, but a frame of --sheet was skipped or found no graphic.
+constexpr int kExitSheetSkipped = 3;
+
 constexpr const char* kRebuildUsage =
-    "Usage: velmorant-cli rebuild FILE --out OUT [--from DIR] [--replace ID=PICTURE]... [--compress | --no-compress]\n"
+    "Usage: velmorant-cli rebuild FILE --out OUT [--from DIR] [--sheet SHEET.png [--data SHEET.json] [--allow-resize]]\n"
+    "       [--replace ID=PICTURE]... [--compress | --no-compress]\n"
     "Opens FILE as the editor does, replaces each graphic ID (decimal or 0x-hex) with its picture\n"
     "(.bmp, .png, .gif, .jpg or .jpeg, as the window's picture dialog; an indexed picture whose\n"
     "colours agree with the palette keeps its indices, else its new colours join the palette),\n"
@@ -26,6 +31,9 @@ constexpr const char* kRebuildUsage =
     "--from DIR replaces, in the order of the table, every graphic for which DIR holds\n"
     "Im_ID_<ID>.png or Im_ID_<ID>.bmp, as extract writes them (the .png when both are there);\n"
     "a --replace of the same ID wins over DIR.\n"
+    "--sheet takes every frame of a sheet as sheet import does (its JSON: --data, else SHEET with\n"
+    ".json; frames of another size only with --allow-resize), before --from and --replace; a line\n"
+    "on stderr tells what changed, and the exit code is 3 when a frame was skipped or found no graphic.\n"
     "The block is compressed when FILE's was, unless --compress or --no-compress says otherwise.\n"
     "Nothing else is written.\n";
 
@@ -173,6 +181,17 @@ int Rebuild(const CommandLine& line, const std::string& out, const std::vector<R
   if (!file || !file->script_found) return kExitFailed;
   const bool compress = CompressChoice(line, *file, editor);
   if (!AllIdsKnown(editor, replacements)) return kExitFailed;
+  bool all_taken = true;
+  if (const std::optional<std::string> sheet = line.Value("--sheet")) {
+    SheetRun run;
+    run.sheet = *sheet;
+    run.data = line.Value("--data").value_or(SheetDataPathFor(*sheet));
+    run.allow_resize = line.Has("--allow-resize");
+    const std::optional<SheetReport> report = TakeSheet(editor, run);
+    if (!report) return kExitFailed;
+    editor.Say("note", SheetReportSummary(*report));
+    all_taken = report->AllTaken();
+  }
   if (const std::optional<std::string> from = line.Value("--from")) {
     for (const auto& [index, picture] : FolderReplacements(editor, *from, replacements))
       if (!Replace(editor, index, picture)) return kExitFailed;
@@ -181,13 +200,14 @@ int Rebuild(const CommandLine& line, const std::string& out, const std::vector<R
     if (!Replace(editor, *GraphicIndex(editor.State(), r.id), r.picture)) return kExitFailed;
   if (!CompileAndWrite(editor, *file, compress, out)) return kExitFailed;
   std::cout << out << '\n';  // what was written, as extract lists its files
-  return kExitOk;
+  return all_taken ? kExitOk : kExitSheetSkipped;
 }
 
 }  // namespace
 
 int RunRebuild(const Arguments& args) {
-  const CommandLine line = ParseCommandLine(args, {"--help", "--compress", "--no-compress"}, {"--out", "--replace", "--from"});
+  const CommandLine line = ParseCommandLine(args, {"--help", "--compress", "--no-compress", "--allow-resize"},
+                                            {"--out", "--replace", "--from", "--sheet", "--data"});
   if (line.Has("--help")) {
     std::cout << kRebuildUsage;
     return kExitOk;
@@ -199,10 +219,14 @@ int RunRebuild(const Arguments& args) {
     throw UsageError("give either --compress or --no-compress");
   const std::optional<std::string> from = line.Value("--from");
   if (from && !std::filesystem::is_directory(*from)) throw UsageError("--from needs a folder, not \"" + *from + "\"");
+  if (!line.Value("--sheet") && (line.Value("--data") || line.Has("--allow-resize")))
+    throw UsageError("--data and --allow-resize go with --sheet");
   const std::vector<Replacement> replacements = ParseReplacements(line.Values("--replace"));
   std::vector<std::string> inputs;
   for (const Replacement& r : replacements) inputs.push_back(r.picture);
   if (from) inputs.push_back(*from);
+  if (const auto sheet = line.Value("--sheet")) inputs.push_back(*sheet);
+  if (const auto data = line.Value("--data")) inputs.push_back(*data);
   CheckOutput(*out, inputs);
   return Rebuild(line, *out, replacements);
 }

@@ -215,6 +215,14 @@
         <translation>Apply theme</translation>
     </message>
     <message>
+        <source>تصدير الورقة</source>
+        <translation>Export sheet</translation>
+    </message>
+    <message>
+        <source>استيراد الورقة</source>
+        <translation>Import sheet</translation>
+    </message>
+    <message>
         <source>مساعدة</source>
         <translation>Help</translation>
     </message>
