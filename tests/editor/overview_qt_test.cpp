@@ -114,7 +114,9 @@ TEST_F(QtOverviewTest, ARecolourChangesTheCellsThatUseTheEntryOnly) {
     const QPoint corner = PictureOnScreen(cell).topLeft();
     const bool uses = cell == 1 || cell == 4;
     EXPECT_EQ(after.pixelColor(corner) != before.pixelColor(corner), uses) << cell;
-    if (uses) EXPECT_EQ(after.pixelColor(corner), QColor(255, 0, 0)) << cell;
+    if (uses) {
+      EXPECT_EQ(after.pixelColor(corner), QColor(255, 0, 0)) << cell;
+    }
   }
   EXPECT_EQ(form.Overview().CellsDrawn(), 6u + 2u);
 }

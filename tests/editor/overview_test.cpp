@@ -244,6 +244,7 @@ TEST_F(OverviewTest, APictureDroppedOnACellReplacesThatGraphicInOneStep) {
   OpenOverview();
   const TGFX old = state.Graphics[2];
   const std::string path = WritePicture("drop.bmp", ui::Bitmap(5, 3, Grey(40)));
+  backend.ClearLogs();
   backend.QueueAnswer(ui::MsgAnswer::Yes);  // the size question
   const ui::Rect box = Grid().CellBox(2);
   app.Dispatch([&] { Grid().UserDropFile(box.left + 1, box.top + 1, path); });
