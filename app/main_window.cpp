@@ -25,7 +25,7 @@ T& Place(ui::Control& parent, const char* name, ui::Rect bounds, const char* cap
 
 TformVelmorantEditor::TformVelmorantEditor(ui::Application& app, EditorState& state,
                                            TformAboutBox& about)
-    : app_(app), state_(state), about_(about), form_("formVelmorantEditor", ""), zoom_(state), usage_(state) {
+    : app_(app), state_(state), about_(about), form_("formVelmorantEditor", ""), zoom_(state), usage_(state), overview_(state) {
   form_.SetBounds({137, 157, 721, 469});
   form_.SetResizable(false);
   form_.SetShowHint(true);
@@ -144,6 +144,8 @@ void TformVelmorantEditor::BuildMenu() {
   mnuGFXExtractPng = &mnuGFX->Add("mnuGFXExtractPng", "استخراج PNG");
   mnuGFXZoom = &mnuGFX->Add("mnuGFXZoom", "&تكبير");
   mnuGFXZoom->SetShortCut("Ctrl+M");
+  mnuGFXOverview = &mnuGFX->Add("mnuGFXOverview", "كل الجرافيك");
+  mnuGFXOverview->SetShortCut("Ctrl+G");
 
   mnuScript = &bar.Add("mnuScript", "Velmorant");
   mnuScriptCompile = &mnuScript->Add("mnuScriptCompile", "&تجميع");
@@ -190,6 +192,11 @@ void TformVelmorantEditor::ConnectHandlers() {
   mnuPLTLoadFile->OnClick = AsStep([this] { mnuPLTLoadFileClick(); });
   mnuGFXZoom->OnClick = [this] { mnuGFXZoomClick(); };
   mnuPLTUsage->OnClick = [this] { mnuPLTUsageClick(); };
+  mnuGFXOverview->OnClick = [this] { mnuGFXOverviewClick(); };
+  overview_.OnGraphicChosen = [this](std::size_t graphic) { UsageGraphicChosen(graphic); };
+  overview_.OnPictureDropped =
+      AsStep([this](std::size_t graphic, const std::string& path) { OverviewPictureDropped(graphic, path); });
+  overview_.OnOtherKey = [this](const std::string& keys) { return ZoomOtherKey(keys); };
   usage_.OnEntryChosen = [this](int entry) { UsageEntryChosen(entry); };
   usage_.OnGraphicChosen = [this](std::size_t graphic) { UsageGraphicChosen(graphic); };
   usage_.OnSwap = AsStep([this] { UsageSwapClick(); });

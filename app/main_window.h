@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,7 @@
 #include "ui/dialogs.h"
 #include "ui/png_file.h"
 #include "ui/settings.h"
+#include "workbench/overview_window.h"
 #include "workbench/usage_window.h"
 #include "workbench/zoom_window.h"
 
@@ -247,6 +249,20 @@ class TformVelmorantEditor {
   // this window's menus work there too.
   bool ZoomOtherKey(const std::string& keys);
 
+  // ---- workbench/overview_window.cpp ----
+  void mnuGFXOverviewClick();
+  TformOverview& Overview() { return overview_; }
+  // Shows the graphics as they are now in the overview (when it was
+  // opened): only the cells that changed are drawn again.
+  void RefreshOverview();
+  // Graphic `graphic` changed or is about to: its cell is drawn again at
+  // the next refresh.
+  void NoteGraphicChanged(std::size_t graphic);
+  // A picture file dropped on a cell of the overview: it is loaded as the
+  // load-picture button loads it and replaces that graphic (with the size
+  // question); one edit.
+  void OverviewPictureDropped(std::size_t graphic, const std::string& path);
+
   // ---- workbench/usage_window.cpp ----
   void mnuPLTUsageClick();
   TformUsage& Usage() { return usage_; }
@@ -392,6 +408,7 @@ class TformVelmorantEditor {
   ui::MenuItem* mnuGFXExtract = nullptr;
   ui::MenuItem* mnuGFXExtractPng = nullptr;
   ui::MenuItem* mnuGFXZoom = nullptr;
+  ui::MenuItem* mnuGFXOverview = nullptr;
   ui::MenuItem* mnuScript = nullptr;
   ui::MenuItem* mnuScriptCompile = nullptr;
   ui::MenuItem* mnuScriptInsert = nullptr;
@@ -485,6 +502,7 @@ class TformVelmorantEditor {
   // first command, and before a stroke's first pixel (which the stroke
   // changes before its command at the release).
   void TakeOpenedPrint();
+  void TakePickedUpGraphics();
   std::size_t ChangeGraphicsUsing(std::uint8_t a, std::uint8_t b, const std::function<bool(TGFX&)>& change);
   // The undo and redo items and the caption's "*" follow the history.
   void ShowEditState();
@@ -505,7 +523,12 @@ class TformVelmorantEditor {
   ui::Form form_;
   TformZoom zoom_;
   TformUsage usage_;
+  TformOverview overview_;
   EditHistory history_;
+  // The graphics as the file was opened or last compiled, for the
+  // overview's marks; taken with the history's print of them.
+  std::shared_ptr<const TTGFX> picked_up_graphics_;
+  std::uint64_t picked_up_takes_ = 0;
   std::uint64_t status_reports_ = 0;  // texts the status line has shown
   bool unattended_ = false;
   std::string last_picture_folder_;

@@ -88,13 +88,18 @@ void TformVelmorantEditor::ScriptEdited(std::optional<GraphicEdit> graphic) {
 }
 
 void TformVelmorantEditor::TakeOpenedPrint() {
-  if (!history_.picked_up && state_.EditRevision == state_.PickedUpRevision) history_.picked_up = PrintContent();
+  if (!history_.picked_up && state_.EditRevision == state_.PickedUpRevision) {
+    history_.picked_up = PrintContent();
+    TakePickedUpGraphics();
+  }
 }
 
 void TformVelmorantEditor::ScriptPickedUp() {
   state_.PickedUpRevision = state_.EditRevision;
   if (!unattended_) history_.picked_up = PrintContent();
+  TakePickedUpGraphics();
   ShowEditState();
+  RefreshOverview();
 }
 
 // Colours merged before any file was opened belong to no script: nothing to
@@ -113,6 +118,8 @@ void TformVelmorantEditor::StartNewHistory() {
   ++state_.LoadRevision;
   history_.seen = SeenState{};
   history_.picked_up.reset();
+  picked_up_graphics_.reset();
+  ++picked_up_takes_;
   state_.PickedUpRevision = state_.EditRevision;
   ShowEditState();
 }
@@ -170,6 +177,7 @@ EditSide TformVelmorantEditor::CaptureSide(int item_index, std::uint32_t current
 // The first value a command hands over for a graphic is the one before the
 // command; later ones are its own intermediate states.
 void TformVelmorantEditor::KeepGraphicBefore(GraphicEdit edit) {
+  NoteGraphicChanged(edit.index);
   EditStep* step = history_.recording;
   if (step == nullptr) return;
   auto& kept = step->before.graphics;
@@ -280,7 +288,10 @@ void TformVelmorantEditor::ApplySide(const EditSide& side) {
   SeenState& seen = history_.seen;
   ApplyPalette(side.palette);
   state_.Graphics.resize(side.graphic_slots);
-  for (const auto& [i, g] : side.graphics) state_.Graphics[i] = g;
+  for (const auto& [i, g] : side.graphics) {
+    state_.Graphics[i] = g;
+    NoteGraphicChanged(i);
+  }
   state_.GraphicCount = side.graphic_count;
   if (side.import) {
     ApplyImport(*side.import);

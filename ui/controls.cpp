@@ -1,6 +1,7 @@
 #include "ui/controls.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 #include <stdexcept>
 #include <utility>
@@ -434,6 +435,224 @@ void ListView::UserSelect(int row) {
   if (!Enabled() || row < 0 || row >= static_cast<int>(rows_.size())) return;
   SetSelected(row);
   if (OnSelect) OnSelect();
+}
+
+}  // namespace ui
+
+namespace ui {
+
+// ---- Edit ----
+
+void Edit::SetText(std::string text) {
+  if (Change(text_, std::move(text))) Notify(Property::Content);
+}
+
+void Edit::UserType(std::string text) {
+  if (!Enabled()) return;
+  if (Change(text_, std::move(text)) && OnChange) OnChange();
+}
+
+// ---- CellGrid ----
+
+void CellGrid::SetCells(std::vector<GridCell> cells) {
+  cells_ = std::move(cells);
+  order_.resize(cells_.size());
+  std::iota(order_.begin(), order_.end(), 0);
+  if (current_ >= static_cast<int>(cells_.size())) current_ = -1;
+  Relayout();
+}
+
+void CellGrid::SetCell(std::size_t i, GridCell cell) {
+  if (i >= cells_.size()) return;
+  GridCell& old = cells_[i];
+  const bool resized = old.picture.Width() != cell.picture.Width() || old.picture.Height() != cell.picture.Height() ||
+                       old.lines.size() != cell.lines.size();
+  old = std::move(cell);
+  if (resized) {
+    Relayout();
+  } else {
+    PaintCell(static_cast<int>(i));
+  }
+}
+
+void CellGrid::SetOrder(std::vector<int> order) {
+  std::vector<bool> taken(cells_.size());
+  std::vector<int> kept;
+  kept.reserve(order.size());
+  for (const int cell : order) {
+    if (cell < 0 || static_cast<std::size_t>(cell) >= cells_.size() || taken[static_cast<std::size_t>(cell)]) continue;
+    taken[static_cast<std::size_t>(cell)] = true;
+    kept.push_back(cell);
+  }
+  if (kept == order_) return;
+  order_ = std::move(kept);
+  Relayout();
+}
+
+void CellGrid::SetCurrent(int cell) {
+  if (cell < -1 || cell >= static_cast<int>(cells_.size())) cell = -1;
+  if (cell == current_) return;
+  const int old = current_;
+  current_ = cell;
+  PaintCell(old);
+  PaintCell(cell);
+  const Rect box = CellBox(cell);
+  if (box.height <= 0) return;
+  if (box.top - kCellPad < scroll_y_) {
+    ScrollTo(box.top - kCellPad);
+  } else if (box.top + box.height + kCellPad > scroll_y_ + ViewHeight()) {
+    ScrollTo(box.top + box.height + kCellPad - ViewHeight());
+  }
+}
+
+Rect CellGrid::CellBox(int cell) const {
+  if (cell < 0 || static_cast<std::size_t>(cell) >= boxes_.size()) return {};
+  return boxes_[static_cast<std::size_t>(cell)];
+}
+
+// Centred across the top of its cell.
+Rect CellGrid::PictureBox(int cell) const {
+  const Rect box = CellBox(cell);
+  if (box.width <= 0) return {};
+  const Bitmap& picture = cells_[static_cast<std::size_t>(cell)].picture;
+  return {box.left + (box.width - picture.Width()) / 2, box.top + kCellPad, picture.Width(), picture.Height()};
+}
+
+int CellGrid::CellAt(int x, int y) const {
+  for (const Row& row : rows_) {
+    if (y < row.top || y >= row.top + row.height) continue;
+    for (std::size_t p = row.first; p < row.end; ++p) {
+      const Rect& b = boxes_[static_cast<std::size_t>(order_[p])];
+      if (x >= b.left && x < b.left + b.width) return order_[p];
+    }
+    return -1;
+  }
+  return -1;
+}
+
+bool CellGrid::ClampScroll() {
+  return Change(scroll_y_, std::clamp(scroll_y_, 0, std::max(0, content_height_ - ViewHeight())));
+}
+
+void CellGrid::ScrollTo(int y) {
+  bool changed = Change(scroll_y_, y);
+  changed |= ClampScroll();
+  if (changed) Notify(Property::Content);
+}
+
+int CellGrid::RowOf(int cell) const {
+  if (cell < 0 || static_cast<std::size_t>(cell) >= place_.size() || place_[static_cast<std::size_t>(cell)] < 0)
+    return -1;
+  const auto p = static_cast<std::size_t>(place_[static_cast<std::size_t>(cell)]);
+  for (std::size_t r = 0; r < rows_.size(); ++r)
+    if (p >= rows_[r].first && p < rows_[r].end) return static_cast<int>(r);
+  return -1;
+}
+
+int CellGrid::Neighbour(int cell, int across, int rows) const {
+  if (order_.empty()) return -1;
+  const int r = RowOf(cell);
+  if (r < 0) return order_.front();
+  const auto p = static_cast<long long>(place_[static_cast<std::size_t>(cell)]);
+  if (across != 0) {
+    const long long to = std::clamp<long long>(p + across, 0, static_cast<long long>(order_.size()) - 1);
+    return order_[static_cast<std::size_t>(to)];
+  }
+  const int to_row = std::clamp(r + rows, 0, static_cast<int>(rows_.size()) - 1);
+  if (to_row == r) return cell;
+  const Rect from = CellBox(cell);
+  const int middle = from.left + from.width / 2;
+  const Row& row = rows_[static_cast<std::size_t>(to_row)];
+  int best = order_[row.first];
+  int best_distance = 1 << 30;
+  for (std::size_t q = row.first; q < row.end; ++q) {
+    const Rect& b = boxes_[static_cast<std::size_t>(order_[q])];
+    const int distance = std::abs(b.left + b.width / 2 - middle);
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = order_[q];
+    }
+  }
+  return best;
+}
+
+// Row by row: a cell that does not fit beside the ones before it starts
+// the next row, and a row is as tall as its tallest cell, whose text lines
+// sit at the bottom of every cell.
+void CellGrid::Layout() {
+  boxes_.assign(cells_.size(), Rect{});
+  place_.assign(cells_.size(), -1);
+  rows_.clear();
+  laid_out_width_ = ViewWidth();
+  const int width = std::max(ViewWidth(), 1);
+  int x = kCellPad;
+  int top = kCellPad;
+  Row row;
+  const auto end_row = [&](std::size_t end) {
+    row.end = end;
+    for (std::size_t q = row.first; q < end; ++q) boxes_[static_cast<std::size_t>(order_[q])].height = row.height;
+    rows_.push_back(row);
+    top += row.height + kCellPad;
+    row = Row{end, end, top, 0};
+    x = kCellPad;
+  };
+  row.top = top;
+  for (std::size_t p = 0; p < order_.size(); ++p) {
+    const auto cell = static_cast<std::size_t>(order_[p]);
+    const GridCell& c = cells_[cell];
+    const int cell_width = std::max(c.picture.Width(), kMinTextWidth) + 2 * kCellPad;
+    const int cell_height = c.picture.Height() + 3 * kCellPad + static_cast<int>(c.lines.size()) * kLineHeight;
+    if (p > row.first && x + cell_width > width) end_row(p);
+    boxes_[cell] = {x, top, cell_width, cell_height};
+    place_[cell] = static_cast<int>(p);
+    row.height = std::max(row.height, cell_height);
+    x += cell_width + kCellPad;
+  }
+  if (order_.size() > row.first) end_row(order_.size());
+  content_height_ = rows_.empty() ? 0 : top;
+}
+
+void CellGrid::Relayout() {
+  Layout();
+  ClampScroll();
+  Notify(Property::Content);
+}
+
+void CellGrid::FitWidth() {
+  if (ViewWidth() != laid_out_width_) Relayout();
+}
+
+void CellGrid::PaintCell(int cell) {
+  const Rect box = CellBox(cell);
+  if (box.width <= 0) return;
+  NotifyCanvasPart({box.left, box.top - scroll_y_, box.width, box.height});
+}
+
+void CellGrid::UserViewResize(int width, int height) {
+  const int old_width = ViewWidth();
+  const bool changed = Change(view_width_, std::max(0, width)) | Change(view_height_, std::max(0, height));
+  if (!changed) return;
+  if (ViewWidth() != old_width) {
+    Relayout();
+  } else if (ClampScroll()) {
+    Notify(Property::Content);
+  }
+}
+
+void CellGrid::UserScroll(int y) {
+  if (Change(scroll_y_, y) | ClampScroll()) Notify(Property::Canvas);
+}
+
+void CellGrid::UserClick(int x, int y) {
+  if (!Enabled()) return;
+  const int cell = CellAt(x, y + scroll_y_);
+  if (cell >= 0 && OnCellClick) OnCellClick(cell);
+}
+
+void CellGrid::UserDropFile(int x, int y, const std::string& path) {
+  if (!Enabled()) return;
+  const int cell = CellAt(x, y + scroll_y_);
+  if (cell >= 0 && OnCellDropFile) OnCellDropFile(cell, path);
 }
 
 }  // namespace ui

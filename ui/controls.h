@@ -52,7 +52,7 @@ class Peer {
 
 enum class ControlKind {
   Form, PageControl, TabSheet, GroupBox, Label, ListBox, Button, CheckBox,
-  Shape, Panel, Image, ComboBox, ScrollCanvas, StatusBar, ListView,
+  Shape, Panel, Image, ComboBox, ScrollCanvas, StatusBar, ListView, CellGrid, Edit,
 };
 
 class Control {
@@ -514,6 +514,123 @@ class ListView : public Control {
   int sort_column_ = 0;
   bool descending_ = false;
   int selected_ = -1;
+};
+
+// A line of text the user types into. Its text is data, never translated.
+class Edit : public Control {
+ public:
+  Edit(Control* parent, std::string name) : Control(ControlKind::Edit, parent, std::move(name)) {}
+  const std::string& Text() const { return text_; }
+  // From code: OnChange does not run.
+  void SetText(std::string text);
+  // The user changed the text: it is taken and OnChange runs. Nothing when
+  // disabled.
+  void UserType(std::string text);
+  std::function<void()> OnChange;
+
+ private:
+  std::string text_;
+};
+
+// A grid of cells, each a picture with a few lines of text under it, laid
+// out in the order given, row by row across the control's width, and
+// scrolled up and down. A cell is as wide as its picture (at least
+// kMinTextWidth, room for the text) and a row as tall as its tallest cell.
+// The owner draws each cell's picture and hands over only the cells that
+// changed: only those are painted again. One cell may be the current one
+// (drawn selected), and a cell may carry marks.
+enum CellMark : unsigned {
+  kCellChanged = 1u << 0,    // a corner flag
+  kCellUsesEntry = 1u << 1,  // a dashed frame around the picture
+};
+struct GridCell {
+  Bitmap picture;
+  std::vector<std::string> lines;
+  unsigned marks = 0;
+  bool operator==(const GridCell&) const = default;
+};
+class CellGrid : public Control {
+ public:
+  static constexpr int kCellPad = 4;  // around the picture, and between the cells
+  static constexpr int kLineHeight = 14;
+  static constexpr int kMinTextWidth = 100;
+
+  CellGrid(Control* parent, std::string name) : Control(ControlKind::CellGrid, parent, std::move(name)) {}
+  std::size_t CellCount() const { return cells_.size(); }
+  const GridCell& Cell(std::size_t i) const { return cells_[i]; }
+  // New cells, all shown in their own order; the current cell stays when
+  // it still exists.
+  void SetCells(std::vector<GridCell> cells);
+  // Cell i's new content: it alone is painted again (the rows are laid out
+  // again when its size changed). Nothing out of range.
+  void SetCell(std::size_t i, GridCell cell);
+  // The cells shown, first to last; numbers out of range or repeated are
+  // left out.
+  const std::vector<int>& Order() const { return order_; }
+  void SetOrder(std::vector<int> order);
+  // -1 for none; a cell that is not shown may be current. Scrolls the cell
+  // into view.
+  int Current() const { return current_; }
+  void SetCurrent(int cell);
+
+  // Where things lie in the whole grid (content coordinates); an empty
+  // rectangle for a cell that is not shown.
+  Rect CellBox(int cell) const;
+  Rect PictureBox(int cell) const;
+  // The shown cell at the point, -1 for none.
+  int CellAt(int x, int y) const;
+  int ContentHeight() const { return content_height_; }
+  int ScrollY() const { return scroll_y_; }
+  // Clamped to the scrollable range.
+  void ScrollTo(int y);
+  int ViewWidth() const { return view_width_ >= 0 ? view_width_ : Bounds().width; }
+  int ViewHeight() const { return view_height_ >= 0 ? view_height_ : Bounds().height; }
+  // The shown cell `across` places left (-1) or right (+1) of `cell` in the
+  // order, or the one nearest below it `rows` rows up (-1) or down (+1);
+  // `cell` itself at the ends; the first shown cell when `cell` is not
+  // shown; -1 when none is shown.
+  int Neighbour(int cell, int across, int rows) const;
+
+  // Lays the rows out again when the control's width changed since the
+  // last time (the form moved it).
+  void FitWidth();
+
+  std::function<void(int cell)> OnCellClick;
+  // A file dropped on a cell: the cell and the file's path.
+  std::function<void(int cell, const std::string& path)> OnCellDropFile;
+
+  // What the backend reports; positions are in the control's coordinates.
+  void UserViewResize(int width, int height);
+  void UserScroll(int y);
+  // A click of the left button; nothing off the cells or when disabled.
+  void UserClick(int x, int y);
+  void UserDropFile(int x, int y, const std::string& path);
+
+ private:
+  struct Row {
+    std::size_t first = 0;  // in order_
+    std::size_t end = 0;
+    int top = 0;
+    int height = 0;
+  };
+  void Layout();
+  // Layout, then tells the peer that everything may have moved.
+  void Relayout();
+  bool ClampScroll();
+  void PaintCell(int cell);
+  int RowOf(int cell) const;
+
+  std::vector<GridCell> cells_;
+  std::vector<int> order_;
+  std::vector<Rect> boxes_;      // by cell number; empty when not shown
+  std::vector<int> place_;       // by cell number: its place in order_, -1
+  std::vector<Row> rows_;
+  int current_ = -1;
+  int content_height_ = 0;
+  int scroll_y_ = 0;
+  int view_width_ = -1;
+  int view_height_ = -1;
+  int laid_out_width_ = -1;
 };
 
 // A line along the bottom of a form's window, below its client area: the

@@ -251,6 +251,15 @@ void TformVelmorantEditor::cmdGFXReplaceClick() {
                " × " + std::to_string(imported.Height) + ")");
 }
 
+void TformVelmorantEditor::OverviewPictureDropped(std::size_t graphic, const std::string& path) {
+  if (graphic >= std::min<std::size_t>(state_.GraphicCount, state_.Graphics.size())) return;
+  CheckImportType(path);
+  UsageGraphicChosen(graphic);
+  TakeImportedPicture(ui::LoadPictureFile(path));
+  last_picture_folder_ = ui::FolderOf(path);
+  cmdGFXReplaceClick();
+}
+
 void TformVelmorantEditor::ReplaceGraphic(std::size_t index, const TGFX& imported) {
   TGFX& target = state_.Graphics[index];
   if (KeepsPadBytes(target, imported)) {

@@ -188,6 +188,7 @@ void TformVelmorantEditor::RefreshUsage() { usage_.Refresh(UsedTransparentIndex(
 
 void TformVelmorantEditor::UsageEntryChosen(int entry) {
   zoom_.MarkIndex(entry);
+  RefreshOverview();
   if (entry < 0) return;
   const auto at = static_cast<std::size_t>(entry);
   const EntryUsage& u = usage_.Usage()[at];

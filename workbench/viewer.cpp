@@ -179,6 +179,11 @@ void TformVelmorantEditor::SetUnattended(bool on) {
 }
 
 void TformVelmorantEditor::RedrawViewPixels(int shown, const PixelRect& changed) {
+  // The overview follows a stroke as it goes.
+  if (shown >= 0) {
+    NoteGraphicChanged(static_cast<std::size_t>(shown));
+    RefreshOverview();
+  }
   if (unattended_ || shown < 0 || shown != ShownGraphic()) return;
   const TGFX& g = state_.Graphics[static_cast<std::size_t>(shown)];
   if (g.Width != state_.DrawnWidth || g.Height != state_.DrawnHeight) return;

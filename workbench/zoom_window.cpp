@@ -432,6 +432,7 @@ void TformVelmorantEditor::RedrawZoom() {
   const bool hides = chkUseTranColor->Checked() && t >= 0 && t < 256;
   zoom_.ShowGraphic(ShownGraphic(), hides ? static_cast<int>(t) : -1);
   RefreshUsage();
+  RefreshOverview();
 }
 
 }  // namespace velmorant

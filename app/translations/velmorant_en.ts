@@ -179,6 +179,18 @@
         <translation>Zoom the graphic</translation>
     </message>
     <message>
+        <source>كل الجرافيك</source>
+        <translation>All graphics</translation>
+    </message>
+    <message>
+        <source>الترتيب :</source>
+        <translation>Sort :</translation>
+    </message>
+    <message>
+        <source>بحث ID :</source>
+        <translation>Find ID :</translation>
+    </message>
+    <message>
         <source>التكبير :</source>
         <translation>Zoom :</translation>
     </message>

@@ -66,7 +66,7 @@ class CaptionsTest : public ::testing::Test {
   // names the program and the opened file.
   std::vector<std::pair<std::string, std::string>> Captions() {
     std::vector<std::pair<std::string, std::string>> captions;
-    for (ui::Form* f : {&form.Form(), &form.Zoom().Form(), &form.Usage().Form(), &about.Form()}) {
+    for (ui::Form* f : {&form.Form(), &form.Zoom().Form(), &form.Usage().Form(), &form.Overview().Form(), &about.Form()}) {
       EachControl(*f, [&](ui::Control& c) {
         if (c.Kind() == ui::ControlKind::ListView) {
           for (const ui::ListColumn& column : static_cast<ui::ListView&>(c).Columns())

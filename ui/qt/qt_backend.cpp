@@ -305,6 +305,15 @@ QWidget* CreateWidget(QtBackend& backend, Control& control, QWidget* container) 
       return new ScrollCanvasWidget(
           static_cast<ScrollCanvas&>(control),
           [&backend](const std::function<void()>& handler) { backend.DispatchEvent(handler); }, container);
+    case ControlKind::CellGrid:
+      return new CellGridWidget(
+          static_cast<CellGrid&>(control),
+          [&backend](const std::function<void()>& handler) { backend.DispatchEvent(handler); }, container);
+    case ControlKind::Edit: {
+      auto* edit = new QLineEdit(container);
+      edit->setClearButtonEnabled(true);
+      return edit;
+    }
     case ControlKind::StatusBar: {
       // Below the client area, in the window's own layout: the window grows
       // and the client area keeps its size.
@@ -360,7 +369,11 @@ class KeyFilter : public QObject {
     auto* widget = static_cast<QWidget*>(watched);
     Form* form = backend_.FormOfWindow(widget->window());
     if (form == nullptr || !form->OnKeyDown) return false;
-    const std::string keys = KeysOf(*static_cast<QKeyEvent*>(event));
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // A line being typed in keeps its editing keys (arrows, Enter, letters);
+    // only keys with Ctrl may be the form's.
+    if (qobject_cast<QLineEdit*>(widget) != nullptr && !(key->modifiers() & Qt::ControlModifier)) return false;
+    const std::string keys = KeysOf(*key);
     if (keys.empty()) return false;
     bool used = false;
     backend_.DispatchEvent([form, &keys, &used] { used = form->UserKeyDown(keys); });

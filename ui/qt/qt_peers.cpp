@@ -1,5 +1,6 @@
 #include "ui/qt/qt_peers.h"
 
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -9,6 +10,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPainter>
@@ -115,6 +117,11 @@ void ControlPeer::Apply(Property what) {
     case Property::ActivePage: ApplyActivePage(); break;
     case Property::Content:
       if (auto* canvas = dynamic_cast<ScrollCanvasWidget*>(widget_.data())) canvas->SyncScrollBars();
+      if (auto* grid = dynamic_cast<CellGridWidget*>(widget_.data())) grid->SyncScrollBar();
+      if (auto* line = qobject_cast<QLineEdit*>(widget_.data())) {
+        const QString text = ToQString(static_cast<const Edit&>(*control_).Text());
+        if (line->text() != text) line->setText(text);
+      }
       break;
     case Property::ShortCut: break;
     case Property::Status:
@@ -132,6 +139,7 @@ void ControlPeer::Apply(Property what) {
 void ControlPeer::UpdateCanvas() {
   QWidget* surface = widget_.data();
   if (auto* canvas = dynamic_cast<ScrollCanvasWidget*>(surface)) surface = canvas->viewport();
+  if (auto* grid = dynamic_cast<CellGridWidget*>(surface)) surface = grid->viewport();
   const std::optional<Rect>& part = control_->ChangedPart();
   if (part) {
     surface->update(part->left, part->top, part->width, part->height);
@@ -371,6 +379,12 @@ void ControlPeer::Connect() {
       QObject::connect(static_cast<QComboBox*>(w), &QComboBox::activated, w, [this](int index) {
         if (auto* box = static_cast<ComboBox*>(control_)) backend_.DispatchEvent([box, index] { box->UserSelect(index); });
         Changed(Property::ItemIndex);
+      });
+      break;
+    case ControlKind::Edit:
+      QObject::connect(static_cast<QLineEdit*>(w), &QLineEdit::textEdited, w, [this](const QString& text) {
+        if (auto* edit = static_cast<Edit*>(control_))
+          backend_.DispatchEvent([edit, typed = text.toStdString()] { edit->UserType(typed); });
       });
       break;
     case ControlKind::PageControl:

@@ -1,12 +1,19 @@
 #include "ui/qt/qt_widgets.h"
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <optional>
 
 namespace ui {
 
@@ -211,6 +218,157 @@ void ScrollCanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
 bool ScrollCanvasWidget::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::Leave) dispatch_([this] { canvas_.UserMouseLeave(); });
   return QAbstractScrollArea::viewportEvent(event);
+}
+
+// ---- CellGrid ----
+
+namespace {
+
+// The one local file of a drag, or nothing.
+std::optional<std::string> DroppedPath(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return std::nullopt;
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.first().isLocalFile()) return std::nullopt;
+  return QFile::encodeName(urls.first().toLocalFile()).toStdString();
+}
+
+// Black and white dashes of 2 pixels, the look of the zoom window's marks.
+void DrawDashedFrame(QPainter& painter, const QRect& around) {
+  QPen dark(Qt::black, 1, Qt::CustomDashLine);
+  dark.setDashPattern({2, 2});
+  QPen light(Qt::white, 1, Qt::CustomDashLine);
+  light.setDashPattern({2, 2});
+  light.setDashOffset(2);
+  painter.setBrush(Qt::NoBrush);
+  for (const QPen& pen : {dark, light}) {
+    painter.setPen(pen);
+    painter.drawRect(around.adjusted(0, 0, -1, -1));
+  }
+}
+
+}  // namespace
+
+CellGridWidget::CellGridWidget(CellGrid& grid, Dispatch dispatch, QWidget* parent)
+    : QAbstractScrollArea(parent), grid_(grid), dispatch_(std::move(dispatch)) {
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setFocusPolicy(Qt::StrongFocus);
+  verticalScrollBar()->setSingleStep(24);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+}
+
+void CellGridWidget::SyncScrollBar() {
+  syncing_ = true;
+  QScrollBar* down = verticalScrollBar();
+  const int view = viewport()->height();
+  down->setRange(0, std::max(0, grid_.ContentHeight() - view));
+  down->setPageStep(std::max(1, view));
+  down->setValue(grid_.ScrollY());
+  syncing_ = false;
+  viewport()->update();
+}
+
+// Only the cells that meet the part to paint are drawn: an edit repaints
+// its own cell.
+void CellGridWidget::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  const QRect part = event->rect();
+  painter.fillRect(part, palette().color(QPalette::Base));
+  const int top = grid_.ScrollY();
+  for (const int cell : grid_.Order()) {
+    const Rect b = grid_.CellBox(cell);
+    if (!part.intersects(QRect(b.left, b.top - top, b.width, b.height))) continue;
+    PaintCell(painter, cell);
+  }
+}
+
+void CellGridWidget::PaintCell(QPainter& painter, int cell) {
+  const int top = grid_.ScrollY();
+  const Rect b = grid_.CellBox(cell);
+  const QRect box(b.left, b.top - top, b.width, b.height);
+  const GridCell& c = grid_.Cell(static_cast<std::size_t>(cell));
+  const bool current = cell == grid_.Current();
+  const QPalette colours = palette();
+  if (current) painter.fillRect(box, colours.color(QPalette::Highlight));
+  const Rect p = grid_.PictureBox(cell);
+  const QRect picture(p.left, p.top - top, p.width, p.height);
+  if (!c.picture.Empty()) painter.drawImage(picture.topLeft(), ToQImage(c.picture, false));
+  if (c.marks & kCellUsesEntry) {
+    DrawDashedFrame(painter, picture.adjusted(-2, -2, 2, 2));
+  }
+  if (c.marks & kCellChanged) {
+    // A corner flag, clear of the picture.
+    const QPoint corner = box.topRight() + QPoint(1, 0);
+    const QPolygon flag({corner, corner + QPoint(-10, 0), corner + QPoint(0, 10)});
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(230, 120, 0));
+    painter.drawPolygon(flag);
+  }
+  painter.setPen(colours.color(current ? QPalette::HighlightedText : QPalette::Text));
+  const QFontMetrics metrics = painter.fontMetrics();
+  int y = box.bottom() + 1 - CellGrid::kCellPad - static_cast<int>(c.lines.size()) * CellGrid::kLineHeight;
+  for (const std::string& line : c.lines) {
+    const QRect room(box.left() + CellGrid::kCellPad, y, box.width() - 2 * CellGrid::kCellPad, CellGrid::kLineHeight);
+    const QString text = metrics.elidedText(QString::fromStdString(line), Qt::ElideRight, room.width());
+    painter.drawText(room, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    y += CellGrid::kLineHeight;
+  }
+}
+
+void CellGridWidget::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  const QSize view = viewport()->size();
+  dispatch_([this, view] { grid_.UserViewResize(view.width(), view.height()); });
+  SyncScrollBar();
+}
+
+void CellGridWidget::scrollContentsBy(int, int) {
+  if (syncing_) return;
+  const int y = verticalScrollBar()->value();
+  dispatch_([this, y] { grid_.UserScroll(y); });
+  viewport()->update();
+}
+
+void CellGridWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint at = event->position().toPoint();
+  dispatch_([this, at] { grid_.UserClick(at.x(), at.y()); });
+}
+
+void CellGridWidget::dragEnterEvent(QDragEnterEvent* event) {
+  if (grid_.OnCellDropFile && DroppedPath(event->mimeData())) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+// Only over a cell: elsewhere the drop is refused.
+void CellGridWidget::dragMoveEvent(QDragMoveEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (grid_.OnCellDropFile && DroppedPath(event->mimeData()) &&
+      grid_.CellAt(at.x(), at.y() + grid_.ScrollY()) >= 0) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+// Answered at once; the handler runs from the event loop afterwards, so
+// that its questions do not keep the file manager's drag waiting.
+void CellGridWidget::dropEvent(QDropEvent* event) {
+  const std::optional<std::string> path = DroppedPath(event->mimeData());
+  if (!grid_.OnCellDropFile || !path) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  const QPoint at = event->position().toPoint();
+  QTimer::singleShot(0, this, [this, at, file = *path] {
+    dispatch_([this, at, &file] { grid_.UserDropFile(at.x(), at.y(), file); });
+  });
 }
 
 // ---- Panel ----

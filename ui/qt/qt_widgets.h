@@ -13,6 +13,10 @@
 
 class QLabel;
 class QMouseEvent;
+class QPainter;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 
 namespace ui {
 
@@ -82,6 +86,33 @@ class ScrollCanvasWidget : public QAbstractScrollArea {
 
  private:
   ScrollCanvas& canvas_;
+  Dispatch dispatch_;
+  bool syncing_ = false;
+};
+
+// Paints the cells of a cell grid that lie in the part to paint, with a
+// vertical scroll bar over the whole grid; reports scrolling, resizing,
+// clicks and files dropped on a cell through `dispatch`.
+class CellGridWidget : public QAbstractScrollArea {
+ public:
+  using Dispatch = std::function<void(const std::function<void()>&)>;
+  CellGridWidget(CellGrid& grid, Dispatch dispatch, QWidget* parent);
+  // Shows the model's height and scroll position on the scroll bar.
+  void SyncScrollBar();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void PaintCell(QPainter& painter, int cell);
+
+  CellGrid& grid_;
   Dispatch dispatch_;
   bool syncing_ = false;
 };
