@@ -7,6 +7,7 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "core/text.h"
 #include "ui/message_text.h"
 
 namespace {
@@ -84,10 +85,10 @@ int main(int argc, char** argv) {
   try {
     return Main(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const UsageError& e) {
-    std::cerr << "velmorant-cli: " << e.what() << "\nTry 'velmorant-cli --help'.\n";
+    std::cerr << "velmorant-cli: " << velmorant::ControlsEscaped(e.what()) << "\nTry 'velmorant-cli --help'.\n";
     return kExitUsage;
   } catch (const std::exception& e) {
-    std::cerr << "error: " << ui::InEnglish(e.what(), ui::Wording::CommandLine) << '\n';
+    std::cerr << "error: " << velmorant::ControlsEscaped(ui::InEnglish(e.what(), ui::Wording::CommandLine)) << '\n';
     return kExitFailed;
   } catch (...) {
     std::cerr << "error: an unexpected failure\n";
