@@ -20,7 +20,7 @@ constexpr const char* kUsage =
     "Commands:\n"
     "  info [--json] FILE...          what the editor finds in each FILE (block header, CRC,\n"
     "                                 palette, graphics, table)\n"
-    "  extract FILE [--out DIR] [--format png|bmp]\n"
+    "  extract FILE [--out DIR] [--format png|bmp] [--force]\n"
     "                                 the palette picture, every graphic's picture and the script\n"
     "  rebuild FILE --out OUT [--from DIR] [--replace ID=PICTURE]... [--compress | --no-compress]\n"
     "                                 replace graphics, compile, and write the new firmware image,\n"
