@@ -1,5 +1,7 @@
 #include "cli/headless_editor.h"
 
+#include "core/text.h"
+
 #include <iostream>
 
 #include "block/firmware_file.h"
@@ -81,7 +83,7 @@ int HeadlessEditor::ReportMessages(const std::string& context) {
 }
 
 void HeadlessEditor::Say(const std::string& kind, const std::string& text) const {
-  std::cerr << label_ << kind << ": " << text << '\n';
+  std::cerr << ControlsEscaped(label_ + kind + ": " + text) << '\n';
 }
 
 std::optional<OpenedFile> OpenInWindow(HeadlessEditor& editor, const std::string& path) {

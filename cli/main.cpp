@@ -7,6 +7,7 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "core/text.h"
 #include "ui/message_text.h"
 
 namespace {
@@ -19,7 +20,7 @@ constexpr const char* kUsage =
     "Commands:\n"
     "  info [--json] FILE...          what the editor finds in each FILE (block header, CRC,\n"
     "                                 palette, graphics, table)\n"
-    "  extract FILE [--out DIR] [--format png|bmp]\n"
+    "  extract FILE [--out DIR] [--format png|bmp] [--force]\n"
     "                                 the palette picture, every graphic's picture and the script\n"
     "  rebuild FILE --out OUT [--from DIR] [--sheet SHEET.png [--data SHEET.json] [--allow-resize]]\n"
     "          [--replace ID=PICTURE]... [--compress | --no-compress]\n"
@@ -89,10 +90,10 @@ int main(int argc, char** argv) {
   try {
     return Main(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const UsageError& e) {
-    std::cerr << "velmorant-cli: " << e.what() << "\nTry 'velmorant-cli --help'.\n";
+    std::cerr << "velmorant-cli: " << velmorant::ControlsEscaped(e.what()) << "\nTry 'velmorant-cli --help'.\n";
     return kExitUsage;
   } catch (const std::exception& e) {
-    std::cerr << "error: " << ui::InEnglish(e.what(), ui::Wording::CommandLine) << '\n';
+    std::cerr << "error: " << velmorant::ControlsEscaped(ui::InEnglish(e.what(), ui::Wording::CommandLine)) << '\n';
     return kExitFailed;
   } catch (...) {
     std::cerr << "error: an unexpected failure\n";

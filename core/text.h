@@ -102,4 +102,34 @@ inline std::string ShortenedForMessage(std::string_view text, std::size_t max = 
   return std::string(text.substr(0, cut)) + "… (" + std::to_string(text.size()) + " bytes)";
 }
 
+// The last guard before a terminal: control characters (C0 but the line
+// feed, DEL, and C1 as UTF-8) written as \xNN, everything else as it is, so
+// that text already escaped with EscapedForMessage passes unchanged and a
+// file name that reached a message unescaped still cannot command the
+// terminal.
+inline std::string ControlsEscaped(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  const auto escape = [&out](unsigned char b) {
+    out += "\\x";
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const bool c1 = b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) < 0xA0;
+    if ((b < 0x20 && b != '\n') || b == 0x7F) {
+      escape(b);
+    } else if (c1) {
+      escape(b);
+      escape(static_cast<unsigned char>(text[++i]));
+    } else {
+      out += static_cast<char>(b);
+    }
+  }
+  return out;
+}
+
 }  // namespace velmorant

@@ -163,6 +163,17 @@ TEST_F(HostileOutputTest, ALinkToAnOrdinaryFileIsWrittenThroughAndKept) {
   EXPECT_EQ(RunCli({"rebuild", temp / "in.bin", "--out", temp / "in.bin"}).exit_code, 0);
 }
 
+// A name with bytes a terminal obeys reaches stderr escaped.
+TEST_F(HostileOutputTest, ControlBytesOfANameAreEscaped) {
+  const std::string name = "\x1B]0;owned\x07\x1B[2J.bin";
+  ASSERT_EQ(::mkfifo((temp / name).c_str(), 0600), 0);
+  const CliRun run = RunCli({"rebuild", temp / "in.bin", "--out", temp / name});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_THAT(run.err, HasSubstr("cannot write " + temp / "\\x1B]0;owned\\x07\\x1B[2J.bin: not an ordinary file"));
+  EXPECT_TRUE(std::none_of(run.err.begin(), run.err.end(), [](char c) { return c >= 0 && c < 0x20 && c != '\n'; }))
+      << run.err;
+}
+
 // Outputs that are folders of files: what is planted inside refuses the
 // write, and a theme export that fails leaves no half theme behind.
 TEST_F(HostileOutputTest, FolderOutputsLeaveNothingHalfWritten) {

@@ -231,7 +231,10 @@ TEST_F(EditorTest, ScriptExportAsksBeforeReplacingTheUsersFile) {
     std::string target;
     bool asks;
   };
+  // In order: once a bare script was open, the level stays empty.
   const Case cases[] = {
+      {"firmware", [&] { OpenBytes("own.bin", MakeFirmware(OneGraphicScript(), true)); }, "Velmorant/own.GUI",
+       false},
       // A bare script first leaves the level empty for the next files too.
       {"firmware after a bare script",
        [&] {
@@ -241,8 +244,6 @@ TEST_F(EditorTest, ScriptExportAsksBeforeReplacingTheUsersFile) {
        "img.GUI", true},
       {"bare script", [&] { OpenBytes("demo.scr", OneGraphicScript()); }, "demo.GUI", true},
       {"bare script that is the export's name", [&] { OpenBytes("self.GUI", OneGraphicScript()); }, "self.GUI", false},
-      {"firmware", [&] { OpenBytes("own.bin", MakeFirmware(OneGraphicScript(), true)); }, "Velmorant/own.GUI",
-       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

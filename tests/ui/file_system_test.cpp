@@ -120,7 +120,8 @@ TEST(WriteWholeFileTest, FailedWriteKeepsTheExistingFileIntact) {
 TEST(WriteWholeFileTest, AFolderInTheWayIsReportedAndKept) {
   TempFolder dir;
   ASSERT_TRUE(CreateFolder(dir / "Picture"));
-  EXPECT_EQ(ErrorOf([&] { WriteWholeFile(dir / "Picture", Bytes{1}); }).rfind("Impossible de créer le fichier", 0), 0u);
+  EXPECT_EQ(ErrorOf([&] { WriteWholeFile(dir / "Picture", Bytes{1}); }),
+            "Impossible d'écrire le fichier \"" + dir / "Picture" + "\". Ce n'est pas un fichier ordinaire.");
   EXPECT_TRUE(FolderExists(dir / "Picture"));
   EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"Picture"}));
 }

@@ -186,7 +186,8 @@ TEST(PngFile, DamagedPngGivesItsMessage) {
     LoadPictureFile(temp / "cut.png");
     FAIL() << "a cut PNG loaded";
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Image PNG incorrecte");
+    // Named: a theme or a folder reads many.
+    EXPECT_EQ(std::string(e.what()), "Image PNG incorrecte (\"" + temp / "cut.png" + "\")");
   }
 }
 
