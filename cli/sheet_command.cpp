@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/describe.h"
 #include "cli/headless_editor.h"
+#include "cli/outputs.h"
 #include "cli/rebuild.h"
 #include "cli/sheet.h"
 #include "theme/sheet.h"
@@ -54,6 +55,10 @@ int Export(const CommandLine& line) {
   const std::string data = line.Value("--data").value_or(SheetDataPathFor(*out));
   const unsigned columns = CountOf(line, "--columns", 0, 1);
   const unsigned padding = CountOf(line, "--padding", kDefaultSheetPadding, 0);
+  // A sheet written over the firmware it came from would lose the firmware.
+  if (data == *out) throw UsageError("--data must name another file than --out");
+  CheckOutput(*out, {line.files[1]});
+  CheckOutput(data, {line.files[1]});
   HeadlessEditor editor;
   const std::optional<OpenedFile> file = OpenInWindow(editor, line.files[1]);
   if (!file || !file->script_found) return kExitFailed;
@@ -153,6 +158,7 @@ int RunSheet(const Arguments& args) {
   run.as_json = line.Has("--json");
   run.allow_resize = line.Has("--allow-resize");
   if (run.out.empty() && !run.dry_run) throw UsageError("sheet import needs --out OUT");
+  if (!run.dry_run) CheckOutput(run.out, {run.sheet, run.data});
   return Import(run, line);
 }
 

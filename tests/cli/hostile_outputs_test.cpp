@@ -78,6 +78,7 @@ class HostileOutputTest : public CliTest {
     ASSERT_EQ(RunCli({"palette", "export", temp / "in.bin", "--out", temp / "grey.gpl"}).exit_code, 0);
     ASSERT_EQ(RunCli({"theme", "export", temp / "in.bin", "--out", temp / "theme"}).exit_code, 0);
     ASSERT_EQ(RunCli({"extract", temp / "in.bin", "--out", temp / "pictures"}).exit_code, 0);
+    ASSERT_EQ(RunCli({"sheet", "export", temp / "in.bin", "--out", temp / "sheet.png"}).exit_code, 0);
   }
 
   // The commands that write one file, OUT standing for it.
@@ -86,7 +87,9 @@ class HostileOutputTest : public CliTest {
             {"palette", "swap", temp / "in.bin", "1", "2", "--out", out},
             {"palette", "import", temp / "in.bin", temp / "grey.gpl", "--out", out},
             {"palette", "export", temp / "in.bin", "--out", out},
-            {"theme", "apply", temp / "theme", temp / "in.bin", "--out", out}};
+            {"theme", "apply", temp / "theme", temp / "in.bin", "--out", out},
+            {"sheet", "export", temp / "in.bin", "--out", out},
+            {"sheet", "import", temp / "in.bin", temp / "sheet.png", "--out", out}};
   }
 };
 
@@ -136,6 +139,10 @@ TEST_F(HostileOutputTest, TheCommandsOwnInputsAreNotOutputs) {
        picture},
       {"the palette file imported",
        {"palette", "import", temp / "in.bin", temp / "grey.gpl", "--out", temp / "grey.gpl"}, temp / "grey.gpl"},
+      {"the firmware a sheet is exported from",
+       {"sheet", "export", temp / "in.bin", "--out", temp / "in.bin"}, temp / "in.bin"},
+      {"the JSON of the sheet imported",
+       {"sheet", "import", temp / "in.bin", temp / "sheet.png", "--out", temp / "sheet.json"}, temp / "sheet.json"},
   };
   ASSERT_EQ(::symlink("theme/Im_ID_257.png", (temp / "link.png").c_str()), 0);
   for (const Case& c : cases) {
