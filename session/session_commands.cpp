@@ -220,11 +220,11 @@ void TformVelmorantEditor::OfferLeftRuns(const std::vector<LeftRun>& runs) {
   if (hold.Held()) RecoverLeftRun(hold, runs[*chosen].folder, StateOf(runs[*chosen].copy.original));
 }
 
-// A few hundred folders at a time, when the window is idle: thousands of
+// 64 folders at a time, when the window is idle: thousands of
 // them would keep the first window waiting for seconds.
 void TformVelmorantEditor::RemoveDeadRunsLater(std::string root, std::vector<std::string> names) {
   if (names.empty()) return;
-  constexpr std::size_t kBatch = 256;
+  static constexpr std::size_t kBatch = 64;
   app_.GetBackend().CallLater(0, [this, root = std::move(root), names = std::move(names)]() mutable {
     const std::size_t count = std::min(kBatch, names.size());
     RemoveDeadRuns(root, std::vector<std::string>(names.end() - static_cast<std::ptrdiff_t>(count), names.end()));

@@ -345,7 +345,11 @@ TEST_F(RecoveryTest, SeveralDeadRunsAreAskedAboutOnceInAListNewestFirst) {
     EXPECT_EQ(list.rows[2].file, "demo.bin");
     for (const ui::RecoveryRow& row : list.rows) {
       EXPECT_TRUE(std::regex_match(row.time, std::regex(R"(\d\d:\d\d|\d{4}-\d\d-\d\d \d\d:\d\d)"))) << row.time;
-      EXPECT_EQ(row.note, row.file == "gone.bin" ? "the file is gone" : "");
+      // other.bin's copy names demo.bin's size and time.
+      const std::string note = row.file == "gone.bin"    ? "the file is gone"
+                               : row.file == "other.bin" ? "the file has changed"
+                                                         : "";
+      EXPECT_EQ(row.note, note);
     }
     EXPECT_TRUE(next.backend.ErrorBoxes().empty());
     if (c.recovered.empty()) {

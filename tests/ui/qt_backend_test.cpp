@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QDialog>
+#include <QTableWidget>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHelpEvent>
@@ -619,6 +622,53 @@ TEST(QtSettingsTest, OnlyASmallOrdinaryFileIsUsed) {
   }
   if (old.empty()) ::unsetenv("XDG_CONFIG_HOME");
   else ::setenv("XDG_CONFIG_HOME", old.c_str(), 1);
+}
+
+TEST_F(QtBackendTest, TheRecoveryListAnswersARowEachWithOneRecoverAtMost) {
+  const std::vector<RecoveryRow> rows = {
+      {"b.bin", "14:32", ""}, {"a.bin", "14:20", "the file has changed"}, {"c.bin", "2026-12-15 09:00", "the file is gone"}};
+  struct Case {
+    const char* name;
+    std::function<void(QDialog&)> act;
+    std::vector<MsgAnswer> answers;
+  };
+  const auto combo = [](QDialog& d, int row) {
+    return qobject_cast<QComboBox*>(d.findChild<QTableWidget*>()->cellWidget(row, 2));
+  };
+  const auto press = [](QDialog& d, const char* caption) {
+    for (QPushButton* button : d.findChildren<QPushButton*>())
+      if (button->text() == caption) button->click();
+  };
+  const Case cases[] = {
+      {"as it starts, Enter", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Return); },
+       {MsgAnswer::Recover, MsgAnswer::Later, MsgAnswer::Later}},
+      {"another row recovered takes it from the first",
+       [&](QDialog& d) {
+         combo(d, 2)->setCurrentIndex(0);
+         combo(d, 1)->setCurrentIndex(1);
+         EXPECT_EQ(combo(d, 0)->currentIndex(), 2);
+         press(d, kOkButton);
+       },
+       {MsgAnswer::Later, MsgAnswer::Discard, MsgAnswer::Recover}},
+      {"discard all", [&](QDialog& d) { press(d, kDiscardAllButton); },
+       {MsgAnswer::Discard, MsgAnswer::Discard, MsgAnswer::Discard}},
+      {"Escape: later for all", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); },
+       {MsgAnswer::Later, MsgAnswer::Later, MsgAnswer::Later}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WhenModal<QDialog>([&](QDialog& d) {
+      QTableWidget* table = d.findChild<QTableWidget*>();
+      ASSERT_NE(table, nullptr);
+      EXPECT_EQ(table->rowCount(), 3);
+      EXPECT_EQ(table->item(1, 0)->text(), "a.bin");
+      EXPECT_EQ(table->item(2, 1)->text(), "2026-12-15 09:00");
+      EXPECT_EQ(table->item(2, 3)->text(), "the file is gone");
+      c.act(d);
+      if (d.isVisible()) d.reject();
+    });
+    EXPECT_EQ(backend.AskRecoveries("2 runs", rows), c.answers);
+  }
 }
 
 }  // namespace
