@@ -1,4 +1,5 @@
 // velmorant-cli rebuild FILE --out OUT [--from DIR] [--replace ID=PICTURE]... [--compress | --no-compress]
+//                       [--dither METHOD] [--existing-colours]
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -17,6 +18,7 @@ namespace {
 
 constexpr const char* kRebuildUsage =
     "Usage: velmorant-cli rebuild FILE --out OUT [--from DIR] [--replace ID=PICTURE]... [--compress | --no-compress]\n"
+    "                             [--dither none|floyd-steinberg|bayer4] [--existing-colours]\n"
     "Opens FILE as the editor does, replaces each graphic ID (decimal or 0x-hex) with its picture\n"
     "(.bmp, .png, .gif, .jpg or .jpeg, as the window's picture dialog; an indexed picture whose\n"
     "colours agree with the palette keeps its indices, else its new colours join the palette),\n"
@@ -27,6 +29,8 @@ constexpr const char* kRebuildUsage =
     "a --replace of the same ID wins over DIR.\n"
     "The block is compressed when FILE's was, unless --compress or --no-compress says otherwise.\n"
     "Nothing else is written.\n";
+
+std::string RebuildUsage() { return std::string(kRebuildUsage) + kImportOptionsUsage; }
 
 struct Replacement {
   std::uint32_t id;
@@ -164,10 +168,28 @@ bool CompileAndWrite(HeadlessEditor& editor, const OpenedFile& file, bool compre
   return Compile(editor, compress) && WriteOutput(editor, file, out);
 }
 
+ImportOptions ImportOptionsOf(const CommandLine& line) {
+  ImportOptions options;
+  if (const std::optional<std::string> name = line.Value("--dither")) {
+    const std::optional<Dither> method = DitherNamed(*name);
+    if (!method) throw UsageError("--dither takes none, floyd-steinberg or bayer4, not \"" + *name + "\"");
+    options.dither = *method;
+  }
+  options.existing_colours = line.Has("--existing-colours");
+  return options;
+}
+
+void UseImportOptions(HeadlessEditor& editor, const ImportOptions& options) {
+  editor.Window().SetImportDither(options.dither);
+  editor.Window().SetExistingColoursOnly(options.existing_colours);
+}
+
 namespace {
 
-int Rebuild(const CommandLine& line, const std::string& out, const std::vector<Replacement>& replacements) {
+int Rebuild(const CommandLine& line, const std::string& out, const std::vector<Replacement>& replacements,
+            const ImportOptions& options) {
   HeadlessEditor editor;
+  UseImportOptions(editor, options);
   const std::optional<OpenedFile> file = OpenInWindow(editor, line.files.front());
   if (!file || !file->script_found) return kExitFailed;
   const bool compress = CompressChoice(line, *file, editor);
@@ -186,9 +208,10 @@ int Rebuild(const CommandLine& line, const std::string& out, const std::vector<R
 }  // namespace
 
 int RunRebuild(const Arguments& args) {
-  const CommandLine line = ParseCommandLine(args, {"--help", "--compress", "--no-compress"}, {"--out", "--replace", "--from"});
+  const CommandLine line = ParseCommandLine(args, {"--help", "--compress", "--no-compress", "--existing-colours"},
+                                            {"--out", "--replace", "--from", "--dither"});
   if (line.Has("--help")) {
-    std::cout << kRebuildUsage;
+    std::cout << RebuildUsage();
     return kExitOk;
   }
   if (line.files.size() != 1) throw UsageError("rebuild needs exactly one FILE");
@@ -198,7 +221,8 @@ int RunRebuild(const Arguments& args) {
     throw UsageError("give either --compress or --no-compress");
   const std::optional<std::string> from = line.Value("--from");
   if (from && !std::filesystem::is_directory(*from)) throw UsageError("--from needs a folder, not \"" + *from + "\"");
-  return Rebuild(line, *out, ParseReplacements(line.Values("--replace")));
+  const ImportOptions options = ImportOptionsOf(line);
+  return Rebuild(line, *out, ParseReplacements(line.Values("--replace")), options);
 }
 
 }  // namespace velmorant::cli
