@@ -27,13 +27,9 @@ ImportOptions ImportOptionsOf(const CommandLine& line);
 void UseImportOptions(HeadlessEditor& editor, const ImportOptions& options);
 // The lines of the usage texts that tell them.
 inline constexpr const char* kImportOptionsUsage =
-    "--dither none|floyd-steinberg|bayer4: how a picture's colours become palette entries: the
-"
-    "nearest colour (the default), Floyd-Steinberg error diffusion, or an ordered 4x4 pattern.
-"
-    "--existing-colours: a picture adds no colour to the palette; its colours take the nearest
-"
-    "entries.
-";
+    "--dither none|floyd-steinberg|bayer4: how a picture's colours become palette entries: the\n"
+    "nearest colour (the default), Floyd-Steinberg error diffusion, or an ordered 4x4 pattern.\n"
+    "--existing-colours: a picture adds no colour to the palette; its colours take the nearest\n"
+    "entries.\n";
 
 }  // namespace velmorant::cli

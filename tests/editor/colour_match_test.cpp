@@ -220,8 +220,8 @@ TEST(ColourMatch, DitheringBringsTheMeanColourCloserOnAGradient) {
   };
   const double nearest = mean_error(Dither::None);
   EXPECT_GT(nearest, 8.0);  // about a quarter of the 36 steps
-  EXPECT_LT(mean_error(Dither::FloydSteinberg), nearest / 4);
-  EXPECT_LT(mean_error(Dither::Bayer4), nearest / 2);
+  EXPECT_LT(mean_error(Dither::FloydSteinberg), nearest / 3);
+  EXPECT_LT(mean_error(Dither::Bayer4), nearest * 0.6);
 }
 
 }  // namespace

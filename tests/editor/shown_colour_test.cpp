@@ -36,7 +36,10 @@ class ShownColourTest : public EditorTest {
   }
   const std::string& Status() const { return form.StatusBar1->Text(); }
   // The script compiled now, opened again.
-  void CompileAndReopen() { OpenBytes("b.GUI", form.AssembleScript()); }
+  void CompileAndReopen() {
+    backend.QueueAnswer(ui::MsgAnswer::Yes);  // to losing the edits not compiled
+    OpenBytes("b.GUI", form.AssembleScript());
+  }
 };
 
 TEST_F(ShownColourTest, ColourDialogShowsTheStoredColourAndSaysSo) {
@@ -59,6 +62,7 @@ TEST_F(ShownColourTest, ColourDialogShowsTheStoredColourAndSaysSo) {
 
   // Undo gives the grey back, swatch and all.
   OpenBytes("a.GUI", OneGraphicScript());
+  ASSERT_EQ(state.DisplayPalette[12], Grey(12));
   backend.QueueColour(kAsked);
   backend.MouseDown(*state.Swatches[12], ui::kLeft);
   backend.Choose(*form.mnuUndo);
@@ -68,9 +72,9 @@ TEST_F(ShownColourTest, ColourDialogShowsTheStoredColourAndSaysSo) {
 
 TEST_F(ShownColourTest, AColourStoredExactlySaysNothing) {
   const std::string before = Status();
-  backend.QueueColour(Grey(90));  // a grey of Cb = Cr = 128 comes back as it was
+  backend.QueueColour(Grey(100));  // a grey of Cb = Cr = 128 comes back as it was
   backend.MouseDown(*state.Swatches[11], ui::kLeft);
-  EXPECT_EQ(state.DisplayPalette[11], Grey(90));
+  EXPECT_EQ(state.DisplayPalette[11], Grey(100));
   EXPECT_EQ(Status(), before);
 }
 
