@@ -134,9 +134,9 @@ TEST_F(EditorTest, ColourPushedOutOfItsSlotIsNewAgain) {
   LoadPicture(WritePicture("q.bmp", MakePicture({{kRed, kGreen, q}})));
 
   EXPECT_TRUE(TakeMessages().empty());
-  EXPECT_EQ(state.DisplayPalette[100], kRed);
-  EXPECT_EQ(state.DisplayPalette[101], kGreen);
-  EXPECT_EQ(state.DisplayPalette[102], q);
+  EXPECT_EQ(state.DisplayPalette[100], Shown(kRed));
+  EXPECT_EQ(state.DisplayPalette[101], Shown(kGreen));
+  EXPECT_EQ(state.DisplayPalette[102], Shown(q));
   EXPECT_EQ(state.PaletteTop, 103);
   EXPECT_EQ(state.ImportedGraphic.Pixels, (Bytes{100, 101, 102, 0}));
 }
