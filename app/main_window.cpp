@@ -138,6 +138,7 @@ void TformVelmorantEditor::BuildMenu() {
   mnuChecksharedcolor->SetAutoCheck(true);
   mnuPalette->Add("N5", "-");
   mnuPLTUsage = &mnuPalette->Add("mnuPLTUsage", "استخدام الالوان");
+  mnuPLTEditEntry = &mnuPalette->Add("mnuPLTEditEntry", "تحرير المدخل...");
 
   mnuGFX = &bar.Add("mnuGFX", "&الجرافيك");
   mnuGFXExtract = &mnuGFX->Add("mnuGFXExtract", "استخراج");
@@ -146,6 +147,14 @@ void TformVelmorantEditor::BuildMenu() {
   mnuGFXZoom->SetShortCut("Ctrl+M");
   mnuGFXOverview = &mnuGFX->Add("mnuGFXOverview", "كل الجرافيك");
   mnuGFXOverview->SetShortCut("Ctrl+G");
+  mnuGFX->Add("N6", "-");
+  mnuDitherNone = &mnuGFX->Add("mnuDitherNone", "استيراد: أقرب لون");
+  mnuDitherFloydSteinberg = &mnuGFX->Add("mnuDitherFloydSteinberg", "استيراد: تنقيط Floyd–Steinberg");
+  mnuDitherBayer = &mnuGFX->Add("mnuDitherBayer", "استيراد: تنقيط Bayer 4×4");
+  mnuExistingColours = &mnuGFX->Add("mnuExistingColours", "استيراد: الألوان الموجودة فقط");
+  for (ui::MenuItem* item : {mnuDitherNone, mnuDitherFloydSteinberg, mnuDitherBayer, mnuExistingColours})
+    item->SetAutoCheck(true);
+  mnuDitherNone->SetChecked(true);
 
   mnuScript = &bar.Add("mnuScript", "Velmorant");
   mnuScriptCompile = &mnuScript->Add("mnuScriptCompile", "&تجميع");
@@ -174,7 +183,7 @@ void TformVelmorantEditor::BuildMenu() {
   mnuPasteGraphic = &mnuEdit->Add("mnuPasteGraphic", "&لصق الجرافيك");
   mnuPasteGraphic->SetShortCut("Ctrl+V");
 
-  for (ui::MenuItem* item : {mnuRecentFiles, mnuPLTExtract, mnuPLTReset, mnuPLTSaveFile, mnuPLTLoadFile, mnuPLTUsage,
+  for (ui::MenuItem* item : {mnuRecentFiles, mnuPLTExtract, mnuPLTReset, mnuPLTSaveFile, mnuPLTLoadFile, mnuPLTUsage, mnuPLTEditEntry,
                              mnuGFX, mnuScript, mnuScriptInsert, mnuCreateGUIfile, mnuUndo, mnuRedo, mnuCopyGraphic, mnuPasteGraphic})
     item->SetEnabled(false);
 }
@@ -191,12 +200,18 @@ void TformVelmorantEditor::ConnectHandlers() {
   mnuPLTSaveFile->OnClick = [this] { mnuPLTSaveFileClick(); };
   mnuPLTLoadFile->OnClick = AsStep([this] { mnuPLTLoadFileClick(); });
   mnuGFXZoom->OnClick = [this] { mnuGFXZoomClick(); };
+  mnuDitherNone->OnClick = [this] { SetImportDither(Dither::None); };
+  mnuDitherFloydSteinberg->OnClick = [this] { SetImportDither(Dither::FloydSteinberg); };
+  mnuDitherBayer->OnClick = [this] { SetImportDither(Dither::Bayer4); };
+  mnuExistingColours->OnClick = [this] { SetExistingColoursOnly(mnuExistingColours->Checked()); };
   mnuPLTUsage->OnClick = [this] { mnuPLTUsageClick(); };
   mnuGFXOverview->OnClick = [this] { mnuGFXOverviewClick(); };
   overview_.OnGraphicChosen = [this](std::size_t graphic) { UsageGraphicChosen(graphic); };
   overview_.OnPictureDropped =
       AsStep([this](std::size_t graphic, const std::string& path) { OverviewPictureDropped(graphic, path); });
   overview_.OnOtherKey = [this](const std::string& keys) { return ZoomOtherKey(keys); };
+  mnuPLTEditEntry->OnClick = AsStep([this] { mnuPLTEditEntryClick(); });
+  usage_.OnEntryActivated = AsStep([this](int entry) { EditPaletteEntry(entry); });
   usage_.OnEntryChosen = [this](int entry) { UsageEntryChosen(entry); };
   usage_.OnGraphicChosen = [this](std::size_t graphic) { UsageGraphicChosen(graphic); };
   usage_.OnSwap = AsStep([this] { UsageSwapClick(); });

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "app/about_box.h"
@@ -26,6 +27,7 @@
 #include "ui/png_file.h"
 #include "ui/settings.h"
 #include "workbench/overview_window.h"
+#include "workbench/colour_match.h"
 #include "workbench/usage_window.h"
 #include "workbench/zoom_window.h"
 
@@ -186,6 +188,13 @@ class TformVelmorantEditor {
   void TakeTransparentEntry(int index, ui::Colour colour);
   // Stores the entry of DisplayPalette[index], keeping its alpha byte.
   void DisplayToEntry(int index);
+  // Entry `index` takes the colour `asked` (its alpha byte kept); its
+  // display colour and swatch then show what the stored entry gives, as the
+  // device and the file opened again show it. Gives that colour.
+  ui::Colour StoreColour(int index, ui::Colour asked);
+  // "Entry 12 stored as 53, 103, 202; asked 51, 102, 204", or "" when the
+  // colour shown is the one asked for.
+  static std::string StoredColourNote(int index, ui::Colour asked, ui::Colour shown);
   // Swatch i shows colour c: fill and hint.
   void PaintSwatch(int index, ui::Colour colour);
 
@@ -209,6 +218,19 @@ class TformVelmorantEditor {
   void mnuPLTResetClick();
   bool IsColourShared(std::uint32_t current, int index) const;
 
+  // ---- workbench/entry_editor.cpp ----
+  // The colours menu's entry editor: for the swatch last pressed, else
+  // entry 0.
+  void mnuPLTEditEntryClick();
+  // Edits entry `index` in the entry editor: the view and zoom show each
+  // change at once; OK keeps the last (one edit), Cancel puts it back.
+  void EditPaletteEntry(int index);
+  // Entry `index` takes the stored bytes `entry`, alpha included: the
+  // swatch, the view and the zoom follow. The transparent pick stays.
+  void SetPaletteEntry(int index, std::uint32_t entry);
+  // The swatch the entry editor of the colours menu is for.
+  int LastSwatch() const { return last_swatch_; }
+
   // ---- workbench/picture_import.cpp ----
   void cmdLoadGFXClick();
   // What the load-picture button does with the picture it read: it goes to
@@ -229,6 +251,11 @@ class TformVelmorantEditor {
   // display palette at every index its pixels use? Then its indices are
   // taken as they are, without a colour merge.
   bool PictureIndicesAgree() const;
+  // A picture's colour table with each colour that is not on the display
+  // palette but that an entry would be stored as replaced by that entry's
+  // display colour: a picture exported with the colours asked for still
+  // agrees with the palette that stores them.
+  std::vector<ui::Colour> TableAsShown(std::span<const ui::Colour> table) const;
   // The index each index of the picture in imgImport stands for, when its
   // colour table agrees (every index for itself) or is the display palette
   // with one entry moved to the front, as GIMP writes it; nothing when the
@@ -236,6 +263,17 @@ class TformVelmorantEditor {
   std::optional<std::array<std::uint8_t, 256>> PictureIndexMap() const;
   // The palette index whose display colour looks nearest to `colour`.
   int NearestPaletteIndex(ui::Colour colour) const;
+
+  // ---- workbench/import_dither.cpp ----
+  // How an imported picture's colours become palette indices (the graphics
+  // menu's dither items, kept in the settings), and whether it may add
+  // colours to the palette at all.
+  Dither ImportDither() const { return import_dither_; }
+  bool ExistingColoursOnly() const { return existing_colours_only_; }
+  void SetImportDither(Dither method);
+  void SetExistingColoursOnly(bool on);
+  // Reads both from the settings (KeepSession).
+  void ReadImportOptions();
 
   // ---- workbench/zoom_window.cpp ----
   void mnuGFXZoomClick();
@@ -404,11 +442,16 @@ class TformVelmorantEditor {
   ui::MenuItem* mnuPLTLoadFile = nullptr;
   ui::MenuItem* mnuChecksharedcolor = nullptr;
   ui::MenuItem* mnuPLTUsage = nullptr;
+  ui::MenuItem* mnuPLTEditEntry = nullptr;
   ui::MenuItem* mnuGFX = nullptr;
   ui::MenuItem* mnuGFXExtract = nullptr;
   ui::MenuItem* mnuGFXExtractPng = nullptr;
   ui::MenuItem* mnuGFXZoom = nullptr;
   ui::MenuItem* mnuGFXOverview = nullptr;
+  ui::MenuItem* mnuDitherNone = nullptr;
+  ui::MenuItem* mnuDitherFloydSteinberg = nullptr;
+  ui::MenuItem* mnuDitherBayer = nullptr;
+  ui::MenuItem* mnuExistingColours = nullptr;
   ui::MenuItem* mnuScript = nullptr;
   ui::MenuItem* mnuScriptCompile = nullptr;
   ui::MenuItem* mnuScriptInsert = nullptr;
@@ -536,8 +579,12 @@ class TformVelmorantEditor {
   struct ImportIndexing {
     std::optional<int> moved_entry;  // a reordered table: the entry moved to the front
     std::size_t ambiguous = 0;       // merged pixels whose colour several entries hold
+    bool kept_indices = false;       // the picture's own indices were taken
   };
   ImportIndexing import_indexing_;
+  Dither import_dither_ = Dither::None;
+  int last_swatch_ = -1;
+  bool existing_colours_only_ = false;
   // What the unattended window's last redraw of the view would have drawn,
   // until View() paints it; and where View() painted before.
   struct ViewDrawing {

@@ -1,4 +1,5 @@
 // velmorant-cli rebuild FILE --out OUT [--from DIR] [--replace ID=PICTURE]... [--compress | --no-compress]
+//                       [--dither METHOD] [--existing-colours]
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -23,6 +24,7 @@ constexpr int kExitSheetSkipped = 3;
 constexpr const char* kRebuildUsage =
     "Usage: velmorant-cli rebuild FILE --out OUT [--from DIR] [--sheet SHEET.png [--data SHEET.json] [--allow-resize]]\n"
     "       [--replace ID=PICTURE]... [--compress | --no-compress]\n"
+    "       [--dither none|floyd-steinberg|bayer4] [--existing-colours]\n"
     "Opens FILE as the editor does, replaces each graphic ID (decimal or 0x-hex) with its picture\n"
     "(.bmp, .png, .gif, .jpg or .jpeg, as the window's picture dialog; an indexed picture whose\n"
     "colours agree with the palette keeps its indices, else its new colours join the palette),\n"
@@ -36,6 +38,8 @@ constexpr const char* kRebuildUsage =
     "on stderr tells what changed, and the exit code is 3 when a frame was skipped or found no graphic.\n"
     "The block is compressed when FILE's was, unless --compress or --no-compress says otherwise.\n"
     "Nothing else is written.\n";
+
+std::string RebuildUsage() { return std::string(kRebuildUsage) + kImportOptionsUsage; }
 
 struct Replacement {
   std::uint32_t id;
@@ -173,10 +177,28 @@ bool CompileAndWrite(HeadlessEditor& editor, const OpenedFile& file, bool compre
   return Compile(editor, compress) && WriteOutput(editor, file, out);
 }
 
+ImportOptions ImportOptionsOf(const CommandLine& line) {
+  ImportOptions options;
+  if (const std::optional<std::string> name = line.Value("--dither")) {
+    const std::optional<Dither> method = DitherNamed(*name);
+    if (!method) throw UsageError("--dither takes none, floyd-steinberg or bayer4, not \"" + *name + "\"");
+    options.dither = *method;
+  }
+  options.existing_colours = line.Has("--existing-colours");
+  return options;
+}
+
+void UseImportOptions(HeadlessEditor& editor, const ImportOptions& options) {
+  editor.Window().SetImportDither(options.dither);
+  editor.Window().SetExistingColoursOnly(options.existing_colours);
+}
+
 namespace {
 
-int Rebuild(const CommandLine& line, const std::string& out, const std::vector<Replacement>& replacements) {
+int Rebuild(const CommandLine& line, const std::string& out, const std::vector<Replacement>& replacements,
+            const ImportOptions& options) {
   HeadlessEditor editor;
+  UseImportOptions(editor, options);
   const std::optional<OpenedFile> file = OpenInWindow(editor, line.files.front());
   if (!file || !file->script_found) return kExitFailed;
   const bool compress = CompressChoice(line, *file, editor);
@@ -206,10 +228,11 @@ int Rebuild(const CommandLine& line, const std::string& out, const std::vector<R
 }  // namespace
 
 int RunRebuild(const Arguments& args) {
-  const CommandLine line = ParseCommandLine(args, {"--help", "--compress", "--no-compress", "--allow-resize"},
-                                            {"--out", "--replace", "--from", "--sheet", "--data"});
+  const CommandLine line = ParseCommandLine(
+      args, {"--help", "--compress", "--no-compress", "--allow-resize", "--existing-colours"},
+      {"--out", "--replace", "--from", "--sheet", "--data", "--dither"});
   if (line.Has("--help")) {
-    std::cout << kRebuildUsage;
+    std::cout << RebuildUsage();
     return kExitOk;
   }
   if (line.files.size() != 1) throw UsageError("rebuild needs exactly one FILE");
@@ -228,7 +251,8 @@ int RunRebuild(const Arguments& args) {
   if (const auto sheet = line.Value("--sheet")) inputs.push_back(*sheet);
   if (const auto data = line.Value("--data")) inputs.push_back(*data);
   CheckOutput(*out, inputs);
-  return Rebuild(line, *out, replacements);
+  const ImportOptions options = ImportOptionsOf(line);
+  return Rebuild(line, *out, replacements, options);
 }
 
 }  // namespace velmorant::cli

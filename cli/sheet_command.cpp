@@ -24,6 +24,7 @@ constexpr const char* kSheetUsage =
     "Usage: velmorant-cli sheet export FILE --out SHEET.png [--data SHEET.json] [--columns N] [--padding N]\n"
     "       velmorant-cli sheet import FILE SHEET.png [--data SHEET.json] --out OUT [--allow-resize] [--dry-run] "
     "[--json]\n"
+    "                         [--dither none|floyd-steinberg|bayer4] [--existing-colours]\n"
     "export writes every graphic of FILE with pixels into one 8-bit indexed PNG (the 256 display\n"
     "colours, transparent entries in tRNS, as extract --format png writes a graphic), in table order,\n"
     "row by row: N columns (default: a sheet near a square), N pixels between cells (default 1),\n"
@@ -118,6 +119,7 @@ namespace {
 
 int Import(const SheetRun& run, const CommandLine& line) {
   HeadlessEditor editor;
+  UseImportOptions(editor, ImportOptionsOf(line));
   const std::optional<OpenedFile> file = OpenInWindow(editor, run.file);
   if (!file || !file->script_found) return kExitFailed;
   const bool compress = CompressChoice(line, *file, editor);
@@ -132,16 +134,17 @@ int Import(const SheetRun& run, const CommandLine& line) {
 }  // namespace
 
 int RunSheet(const Arguments& args) {
-  const CommandLine line = ParseCommandLine(args, {"--help", "--dry-run", "--json", "--allow-resize"},
-                                            {"--out", "--data", "--columns", "--padding"});
+  const CommandLine line =
+      ParseCommandLine(args, {"--help", "--dry-run", "--json", "--allow-resize", "--existing-colours"},
+                       {"--out", "--data", "--columns", "--padding", "--dither"});
   if (line.Has("--help")) {
-    std::cout << kSheetUsage;
+    std::cout << kSheetUsage << "import only:\n" << kImportOptionsUsage;
     return kExitOk;
   }
   if (line.files.empty()) throw UsageError("sheet needs export or import");
   if (line.files.front() == "export") {
-    for (const char* flag : {"--dry-run", "--json", "--allow-resize"})
-      if (line.Has(flag)) throw UsageError(std::string("sheet export takes no ") + flag);
+    for (const char* flag : {"--dry-run", "--json", "--allow-resize", "--existing-colours", "--dither"})
+      if (line.Has(flag) || line.Value(flag)) throw UsageError(std::string("sheet export takes no ") + flag);
     return Export(line);
   }
   if (line.files.front() != "import")

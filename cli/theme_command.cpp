@@ -32,6 +32,7 @@ constexpr int kExitSkipped = 3;
 constexpr const char* kThemeUsage =
     "Usage: velmorant-cli theme export FILE --out DIR\n"
     "       velmorant-cli theme apply DIR FIRMWARE --out OUT [--dry-run] [--json] [--allow-resize]\n"
+    "                                [--dither none|floyd-steinberg|bayer4] [--existing-colours]\n"
     "export writes FILE's theme into DIR (made when missing): every graphic as Im_ID_<ID>.png,\n"
     "palette.gpl, and theme.json with the exact palette entries and each graphic's size and pixel hash.\n"
     "apply opens FIRMWARE (an image, a block or a script), sets its palette to the theme's entries,\n"
@@ -39,7 +40,8 @@ constexpr const char* kThemeUsage =
     "others), compiles with FIRMWARE's compression and writes OUT. A picture edited since the export\n"
     "is imported as the load-picture command imports a picture. The report goes to stdout (--json:\n"
     "one JSON object); --dry-run writes nothing. Nothing is written when the block would not fit.\n"
-    "Exit codes: 0 everything matched, 3 written with graphics skipped, 1 an error.\n";
+    "Exit codes: 0 everything matched, 3 written with graphics skipped, 1 an error.\n"
+    "An edited picture's colours follow --dither and --existing-colours:\n";
 
 // A fresh folder beside `out` that only this run writes into; the theme is
 // written there and moved into place at the end, so that a failure leaves
@@ -163,6 +165,7 @@ struct ApplyRun {
   bool dry_run = false;
   bool as_json = false;
   bool allow_resize = false;
+  ImportOptions import;
 };
 
 void PrintReport(const ApplyRun& run, const ThemeReport& report, bool written) {
@@ -182,6 +185,7 @@ void PrintReport(const ApplyRun& run, const ThemeReport& report, bool written) {
 
 int Apply(const ApplyRun& run) {
   HeadlessEditor editor;
+  UseImportOptions(editor, run.import);
   const std::optional<OpenedFile> file = OpenInWindow(editor, run.firmware);
   if (!file || !file->script_found) return kExitFailed;
   if (!editor.Window().mnuScript->Reachable()) {
@@ -204,14 +208,16 @@ int Apply(const ApplyRun& run) {
 
 int RunTheme(const Arguments& args) {
   const CommandLine line =
-      ParseCommandLine(args, {"--help", "--dry-run", "--json", "--allow-resize"}, {"--out"});
+      ParseCommandLine(args, {"--help", "--dry-run", "--json", "--allow-resize", "--existing-colours"},
+                       {"--out", "--dither"});
   if (line.Has("--help")) {
-    std::cout << kThemeUsage;
+    std::cout << kThemeUsage << kImportOptionsUsage;
     return kExitOk;
   }
   if (line.files.empty()) throw UsageError("theme needs export or apply");
   if (line.files.front() == "export") {
-    for (const char* flag : {"--dry-run", "--json", "--allow-resize"})
+    if (line.Value("--dither")) throw UsageError("theme export takes no --dither");
+    for (const char* flag : {"--dry-run", "--json", "--allow-resize", "--existing-colours"})
       if (line.Has(flag)) throw UsageError(std::string("theme export takes no ") + flag);
     return Export(line);
   }
@@ -219,7 +225,7 @@ int RunTheme(const Arguments& args) {
     throw UsageError("theme needs export or apply, not \"" + line.files.front() + "\"");
   if (line.files.size() != 3) throw UsageError("theme apply needs DIR and FIRMWARE");
   ApplyRun run{line.files[1], line.files[2], line.Value("--out").value_or(""), line.Has("--dry-run"),
-               line.Has("--json"), line.Has("--allow-resize")};
+               line.Has("--json"), line.Has("--allow-resize"), ImportOptionsOf(line)};
   if (run.out.empty() && !run.dry_run) throw UsageError("theme apply needs --out OUT");
   if (!fs::is_directory(run.theme)) throw UsageError("theme apply needs a theme folder, not \"" + run.theme + "\"");
   if (!run.dry_run) CheckOutput(run.out, {run.theme});

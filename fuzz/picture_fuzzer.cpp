@@ -89,6 +89,20 @@ void MergeAndCode(const ui::Picture& picture, int top) {
         fuzz::Require(index == matcher.NearestBySearch(c), "a colour not coded as its nearest entry");
       }
     }
+  // Dithered, the transparent entry 0 goes only to pixels of alpha 0.
+  PaletteMatcher never_transparent(palette, transparent, nullptr, true);
+  for (const Dither method : {Dither::FloydSteinberg, Dither::Bayer4}) {
+    const std::vector<std::uint8_t> dithered =
+        DitherPixels(never_transparent, method, picture.bitmap.Data(), picture.alpha, width, height, stride, 0);
+    fuzz::Require(dithered.size() == coded.size(), "dithered pixels of another size");
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * width + x;
+        const bool clear = i < picture.alpha.size() && picture.alpha[i] == 0;
+        fuzz::Require((dithered[static_cast<std::size_t>(y) * stride + x] == 0) == clear,
+                      "a dither gave the transparent index to a visible pixel, or another to a clear one");
+      }
+  }
 }
 
 }  // namespace

@@ -19,4 +19,12 @@ DisplayColour EntryToDisplayReset(PaletteEntry entry) {
   return colour_formulas::EntryToDisplayReset<colour_formulas::Real>(entry);
 }
 
+DisplayColour ShownColourFor(DisplayColour asked, PaletteEntry previous) {
+  return EntryToDisplay(DisplayToEntry(asked, previous));
+}
+
+bool StoresAs(DisplayColour colour, PaletteEntry entry) {
+  return StoredColourOf(DisplayToEntry(colour, entry)) == StoredColourOf(entry);
+}
+
 }  // namespace velmorant

@@ -20,4 +20,13 @@ PaletteEntry DisplayToEntry(DisplayColour colour, PaletteEntry previous);
 // Resetting the palette to the loaded entries.
 DisplayColour EntryToDisplayReset(PaletteEntry entry);
 
+// The Y, Cb and Cr bytes of an entry: what decides the colour it gives.
+constexpr std::uint32_t StoredColourOf(PaletteEntry entry) { return entry & 0xFFFFFFu; }
+// Most colours cannot be stored exactly: the colour an entry takes for
+// `asked` (keeping the alpha byte of `previous`) gives this one when shown,
+// as the device and the file opened again show it.
+DisplayColour ShownColourFor(DisplayColour asked, PaletteEntry previous);
+// Would `colour` be stored as `entry` (alpha aside)?
+bool StoresAs(DisplayColour colour, PaletteEntry entry);
+
 }  // namespace velmorant

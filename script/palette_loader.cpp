@@ -1,5 +1,7 @@
 // The palette's three forms kept in step: stored entries, display colours
 // and the swatches of the grid; and the transparent colour.
+#include <string>
+
 #include "app/main_window.h"
 #include "script/colour.h"
 
@@ -32,6 +34,23 @@ void TformVelmorantEditor::TakeTransparentEntry(int index, ui::Colour colour) {
 void TformVelmorantEditor::DisplayToEntry(int index) {
   state_.PaletteEntries[index] =
       velmorant::DisplayToEntry(state_.DisplayPalette[index], state_.PaletteEntries[index]);
+}
+
+ui::Colour TformVelmorantEditor::StoreColour(int index, ui::Colour asked) {
+  state_.DisplayPalette[index] = asked;
+  DisplayToEntry(index);
+  const ui::Colour shown = EntryToDisplay(state_.PaletteEntries[index]);
+  state_.DisplayPalette[index] = shown;
+  PaintSwatch(index, shown);
+  return shown;
+}
+
+std::string TformVelmorantEditor::StoredColourNote(int index, ui::Colour asked, ui::Colour shown) {
+  if (asked == shown) return {};
+  const auto rgb = [](ui::Colour c) {
+    return std::to_string(ui::RedOf(c)) + ", " + std::to_string(ui::GreenOf(c)) + ", " + std::to_string(ui::BlueOf(c));
+  };
+  return "Entry " + std::to_string(index) + " stored as " + rgb(shown) + "; asked " + rgb(asked);
 }
 
 void TformVelmorantEditor::PaintSwatch(int index, ui::Colour colour) {

@@ -68,6 +68,7 @@ void TformVelmorantEditor::ParseScript(const Bytes& script) {
   mnuPLTSaveFile->SetEnabled(true);
   mnuPLTLoadFile->SetEnabled(true);
   mnuPLTUsage->SetEnabled(true);
+  mnuPLTEditEntry->SetEnabled(true);
   state_.PaletteTop = TrailingRunStart(state_.DisplayPalette);
   lblPLTNumColor->SetCaption("palette : " + std::to_string(state_.PaletteTop) + " colours");
   lblSameColourInPLT->SetCaption("Same colours in the palette: " +

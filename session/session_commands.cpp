@@ -75,6 +75,7 @@ std::string RecoverQuestion(const RecoveryCopy& copy, OriginalState original) {
 void TformVelmorantEditor::KeepSession(ui::Settings& settings, const std::string& recovery_root) {
   settings_ = &settings;
   ShowRecentFiles(Cleaned(settings.List(kRecentFilesKey)));
+  ReadImportOptions();
   if (!recovery_root.empty()) recovery_.emplace(recovery_root);
 }
 

@@ -270,7 +270,7 @@ std::size_t TformVelmorantEditor::TakeThemePalette(const PaletteEntries& entries
 TGFX TformVelmorantEditor::ImportEditedPicture(const ui::Picture& picture) {
   const ImportSide edit_tab = CaptureImport();
   imgImport->SetPicture(picture);
-  if (!PictureIndexMap()) MergePictureColours();
+  if (!PictureIndexMap() && !ExistingColoursOnly()) MergePictureColours();
   EncodeImportedPicture();
   TGFX imported = std::move(state_.ImportedGraphic);
   ApplyImport(edit_tab);

@@ -437,6 +437,12 @@ void ListView::UserSelect(int row) {
   if (OnSelect) OnSelect();
 }
 
+void ListView::UserActivate(int row) {
+  if (!Enabled() || row < 0 || row >= static_cast<int>(rows_.size())) return;
+  if (row != selected_) UserSelect(row);
+  if (OnActivate) OnActivate();
+}
+
 }  // namespace ui
 
 namespace ui {

@@ -505,6 +505,10 @@ class ListView : public Control {
   // Nothing when disabled or out of range.
   void UserSelect(int row);
   std::function<void()> OnSelect;
+  // A double click (or Enter) on row number `row`: selects it, then runs
+  // OnActivate. Nothing when disabled or out of range.
+  void UserActivate(int row);
+  std::function<void()> OnActivate;
 
  private:
   void Sort();

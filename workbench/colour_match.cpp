@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "script/colour.h"
+
 namespace velmorant {
 namespace {
 
@@ -79,19 +81,27 @@ struct PaletteMatcher::CellSlice {
   std::array<bool, kSliceCells> made{};
 };
 
-PaletteMatcher::PaletteMatcher(const std::array<ui::Colour, 256>& palette, const std::array<bool, 256>& transparent)
+PaletteMatcher::PaletteMatcher(const std::array<ui::Colour, 256>& palette, const std::array<bool, 256>& transparent,
+                               const std::array<std::uint32_t, 256>* entries, bool never_transparent)
     : palette_(palette) {
   const bool any_opaque = std::find(transparent.begin(), transparent.end(), false) != transparent.end();
   for (int i = 0; i < 256; ++i)
     if (!any_opaque || !transparent[i]) usable_.push_back(static_cast<std::uint8_t>(i));
-  for (int i = 255; i >= 0; --i) known_.Set(palette[i], static_cast<std::uint8_t>(i));
+  const auto answered = [&](int i) { return !never_transparent || !any_opaque || !transparent[i]; };
+  for (int i = 255; i >= 0; --i)
+    if (answered(i)) known_.Set(palette[i], static_cast<std::uint8_t>(i));
+  if (entries == nullptr) return;
+  stored_.emplace();
+  for (int i = 255; i >= 0; --i)
+    if (answered(i)) stored_->Set(StoredColourOf((*entries)[i]), static_cast<std::uint8_t>(i));
 }
 
 PaletteMatcher::~PaletteMatcher() = default;
 
 std::uint8_t PaletteMatcher::IndexOf(ui::Colour c) {
   if (known_.Has(c)) return known_.Value(c);
-  const std::uint8_t index = Nearest(c);
+  const std::uint32_t stored = stored_ ? StoredColourOf(DisplayToEntry(c, 0)) : 0;
+  const std::uint8_t index = stored_ && stored_->Has(stored) ? stored_->Value(stored) : Nearest(c);
   known_.Set(c, index);
   return index;
 }
@@ -173,23 +183,38 @@ static void DropSlot(ColourTable& slots, ui::Colour c) {
 }
 
 ColourMerge MergeColours(std::array<ui::Colour, 256>& palette, int top, std::span<const ui::Colour> pixels,
-                         std::span<const std::uint8_t> alpha) {
+                         std::span<const std::uint8_t> alpha, std::array<std::uint32_t, 256>* entries) {
   ColourMerge merge;
   ColourTable slots;
   for (const ui::Colour c : palette) AddSlot(slots, c);
+  // The Y, Cb and Cr bytes the entries hold, counted as the slots are.
+  ColourTable stored;
+  if (entries != nullptr)
+    for (const std::uint32_t e : *entries) AddSlot(stored, StoredColourOf(e));
+  const auto present = [&](ui::Colour c) {
+    return slots.Has(c) || (entries != nullptr && stored.Has(StoredColourOf(DisplayToEntry(c, 0))));
+  };
   ColourTable seen;
   for (std::size_t i = 0; i < pixels.size(); ++i) {
     const ui::Colour c = pixels[i];
     if (IsTransparentPixel(alpha, i) || seen.Has(c)) continue;
     seen.Set(c);
-    if (slots.Has(c)) continue;
+    if (present(c)) continue;
     if (top >= 256) {
       merge.full = true;
       continue;
     }
     DropSlot(slots, palette[top]);
-    AddSlot(slots, c);
-    palette[top] = c;
+    if (entries != nullptr) {
+      std::uint32_t& entry = (*entries)[top];
+      DropSlot(stored, StoredColourOf(entry));
+      entry = DisplayToEntry(c, entry);
+      AddSlot(stored, StoredColourOf(entry));
+      palette[top] = EntryToDisplay(entry);
+    } else {
+      palette[top] = c;
+    }
+    AddSlot(slots, palette[top]);
     merge.added.emplace_back(top, c);
     ++top;
   }
@@ -198,7 +223,7 @@ ColourMerge MergeColours(std::array<ui::Colour, 256>& palette, int top, std::spa
   // what the palette lacks now, each colour once.
   for (std::size_t i = 0; i < pixels.size(); ++i) {
     const ui::Colour c = pixels[i];
-    if (IsTransparentPixel(alpha, i) || slots.Has(c) || !seen.Has(c)) continue;
+    if (IsTransparentPixel(alpha, i) || !seen.Has(c) || present(c)) continue;
     ++merge.missing;
     seen.Clear(c);
   }
@@ -217,6 +242,120 @@ std::vector<std::uint8_t> CodePixels(PaletteMatcher& matcher, std::span<const ui
     }
   }
   return coded;
+}
+
+// ---- dithering ----
+
+const char* DitherName(Dither method) {
+  switch (method) {
+    case Dither::FloydSteinberg:
+      return "floyd-steinberg";
+    case Dither::Bayer4:
+      return "bayer4";
+    case Dither::None:
+      break;
+  }
+  return "none";
+}
+
+std::optional<Dither> DitherNamed(std::string_view name) {
+  for (const Dither d : {Dither::None, Dither::FloydSteinberg, Dither::Bayer4})
+    if (name == DitherName(d)) return d;
+  return std::nullopt;
+}
+
+namespace {
+
+int ClampChannel(int v) { return std::clamp(v, 0, 255); }
+
+// Adds `offset` (per channel) to a colour, each channel held to 0..255.
+ui::Colour Offset(ui::Colour c, int red, int green, int blue) {
+  return ui::Rgb(static_cast<unsigned>(ClampChannel(static_cast<int>(ui::RedOf(c)) + red)),
+                 static_cast<unsigned>(ClampChannel(static_cast<int>(ui::GreenOf(c)) + green)),
+                 static_cast<unsigned>(ClampChannel(static_cast<int>(ui::BlueOf(c)) + blue)));
+}
+
+// The classic 4 x 4 threshold pattern: each value 0..15 once, neighbours
+// far apart.
+constexpr int kBayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+// The pattern's value at (x, y) as an offset of -15..+15 a channel: about
+// the steps between the colours of a palette of 256 spread over all
+// colours, so that a colour between two entries takes each in proportion.
+int BayerOffset(int x, int y) { return 2 * kBayer4[y & 3][x & 3] - 15; }
+
+// Error carried in sixteenths; floor of e / 16 to the nearest, halves up.
+int Sixteenths(int e) { return (e + 8) >> 4; }
+
+std::vector<std::uint8_t> FloydSteinberg(PaletteMatcher& matcher, std::span<const ui::Colour> pixels,
+                                         std::span<const std::uint8_t> alpha, int width, int height,
+                                         std::size_t stride, std::uint8_t transparent_index) {
+  std::vector<std::uint8_t> coded(stride * static_cast<std::size_t>(height), 0);
+  // The error reaching each pixel of this row and the next, in sixteenths,
+  // three channels each, with a column of room on either side.
+  const std::size_t row_cells = 3 * (static_cast<std::size_t>(width) + 2);
+  std::vector<int> here(row_cells, 0), below(row_cells, 0);
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = coded.data() + static_cast<std::size_t>(y) * stride;
+    std::fill(below.begin(), below.end(), 0);
+    for (int x = 0; x < width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * width + x;
+      if (IsTransparentPixel(alpha, i)) {
+        row[x] = transparent_index;
+        continue;
+      }
+      int* e = &here[3 * (static_cast<std::size_t>(x) + 1)];
+      const ui::Colour want = Offset(pixels[i], Sixteenths(e[0]), Sixteenths(e[1]), Sixteenths(e[2]));
+      const std::uint8_t index = matcher.IndexOf(want);
+      row[x] = index;
+      const ui::Colour got = matcher.ColourOf(index);
+      const int error[3] = {static_cast<int>(ui::RedOf(want)) - static_cast<int>(ui::RedOf(got)),
+                            static_cast<int>(ui::GreenOf(want)) - static_cast<int>(ui::GreenOf(got)),
+                            static_cast<int>(ui::BlueOf(want)) - static_cast<int>(ui::BlueOf(got))};
+      int* right = e + 3;
+      int* under = &below[3 * (static_cast<std::size_t>(x) + 1)];
+      for (int k = 0; k < 3; ++k) {
+        right[k] += 7 * error[k];
+        under[k - 3] += 3 * error[k];
+        under[k] += 5 * error[k];
+        under[k + 3] += error[k];
+      }
+    }
+    std::swap(here, below);
+  }
+  return coded;
+}
+
+std::vector<std::uint8_t> Bayer(PaletteMatcher& matcher, std::span<const ui::Colour> pixels,
+                                std::span<const std::uint8_t> alpha, int width, int height, std::size_t stride,
+                                std::uint8_t transparent_index) {
+  std::vector<std::uint8_t> coded(stride * static_cast<std::size_t>(height), 0);
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = coded.data() + static_cast<std::size_t>(y) * stride;
+    for (int x = 0; x < width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * width + x;
+      const int offset = BayerOffset(x, y);
+      row[x] = IsTransparentPixel(alpha, i) ? transparent_index
+                                            : matcher.IndexOf(Offset(pixels[i], offset, offset, offset));
+    }
+  }
+  return coded;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> DitherPixels(PaletteMatcher& matcher, Dither method, std::span<const ui::Colour> pixels,
+                                       std::span<const std::uint8_t> alpha, int width, int height, std::size_t stride,
+                                       std::uint8_t transparent_index) {
+  switch (method) {
+    case Dither::FloydSteinberg:
+      return FloydSteinberg(matcher, pixels, alpha, width, height, stride, transparent_index);
+    case Dither::Bayer4:
+      return Bayer(matcher, pixels, alpha, width, height, stride, transparent_index);
+    case Dither::None:
+      break;
+  }
+  return CodePixels(matcher, pixels, alpha, width, height, stride, transparent_index);
 }
 
 }  // namespace velmorant

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "ui/colour.h"
@@ -37,16 +39,22 @@ class ColourTable {
 std::int64_t ColourDistance(ui::Colour a, ui::Colour b);
 
 // The palette index for any colour: the first entry of exactly that colour,
-// else the entry that looks nearest (ties to the lower index). Transparent
-// entries are left out of the nearest search while any other entry is
-// there: a visible colour should not vanish. Each answer is kept.
+// else (when the stored entries are given) the first entry the colour would
+// be stored as, else the entry that looks nearest (ties to the lower
+// index). Transparent entries are left out of the nearest search while any
+// other entry is there: a visible colour should not vanish. Each answer is
+// kept.
 class PaletteMatcher {
  public:
-  PaletteMatcher(const std::array<ui::Colour, 256>& palette, const std::array<bool, 256>& transparent);
+  // `never_transparent`: the entries marked transparent are never answered,
+  // not even for their own colour (unless every entry is marked).
+  PaletteMatcher(const std::array<ui::Colour, 256>& palette, const std::array<bool, 256>& transparent,
+                 const std::array<std::uint32_t, 256>* entries = nullptr, bool never_transparent = false);
   ~PaletteMatcher();
   std::uint8_t IndexOf(ui::Colour c);
   // The nearest entry by a search of every usable entry, for one colour.
   std::uint8_t NearestBySearch(ui::Colour c) const;
+  ui::Colour ColourOf(std::uint8_t index) const { return palette_[index]; }
 
  private:
   std::uint8_t Nearest(ui::Colour c);
@@ -55,6 +63,8 @@ class PaletteMatcher {
   std::array<ui::Colour, 256> palette_;
   std::vector<std::uint8_t> usable_;  // the entries a nearest search considers
   ColourTable known_;
+  // By the Y, Cb and Cr bytes of each entry: its first index.
+  std::optional<ColourTable> stored_;
   // Per cube of 8 x 8 x 8 colours, made when a colour inside it is first
   // searched: the entries that can be nearest to some colour of it. The
   // cubes come in 32 slices of 1024, each made on first use.
@@ -73,8 +83,12 @@ struct ColourMerge {
 // The picture's colours (pixels of alpha 0 left out; `alpha` empty when all
 // are opaque) that the palette lacks take the slots from `top` on, in the
 // order of the pixels. A slot that takes a colour gives up its old one.
+// With the stored entries given, a colour some entry would store it as is
+// not lacking, and a slot takes the entry of its colour (keeping its alpha
+// byte) and shows the colour that entry gives; `added` holds the colours
+// asked for.
 ColourMerge MergeColours(std::array<ui::Colour, 256>& palette, int top, std::span<const ui::Colour> pixels,
-                         std::span<const std::uint8_t> alpha);
+                         std::span<const std::uint8_t> alpha, std::array<std::uint32_t, 256>* entries = nullptr);
 
 // The palette index of every pixel, rows of `stride` bytes (the pad bytes
 // 0): pixels of alpha 0 take `transparent_index`, the others their colour's
@@ -82,5 +96,23 @@ ColourMerge MergeColours(std::array<ui::Colour, 256>& palette, int top, std::spa
 std::vector<std::uint8_t> CodePixels(PaletteMatcher& matcher, std::span<const ui::Colour> pixels,
                                      std::span<const std::uint8_t> alpha, int width, int height, std::size_t stride,
                                      std::uint8_t transparent_index);
+
+// How a picture's colours are brought to the palette's: each pixel to its
+// nearest colour, or with the error of that spread over the pixels to the
+// right and below (Floyd–Steinberg), or with a 4 x 4 threshold pattern
+// added first (ordered, Bayer).
+enum class Dither { None, FloydSteinberg, Bayer4 };
+// "none", "floyd-steinberg", "bayer4".
+const char* DitherName(Dither method);
+std::optional<Dither> DitherNamed(std::string_view name);
+
+// CodePixels with dithering: pixels of alpha 0 take `transparent_index`,
+// the others the entries the matcher answers for their colours with the
+// dither's offset or carried error; the error is measured against the
+// matcher's colours. Give a matcher that never answers the transparent
+// index for an opaque pixel.
+std::vector<std::uint8_t> DitherPixels(PaletteMatcher& matcher, Dither method, std::span<const ui::Colour> pixels,
+                                       std::span<const std::uint8_t> alpha, int width, int height, std::size_t stride,
+                                       std::uint8_t transparent_index);
 
 }  // namespace velmorant

@@ -51,17 +51,18 @@ void TformVelmorantEditor::ChangeSwatchColour(int index) {
   const std::optional<ui::Colour> chosen =
       app_.GetDialogs().ChooseColour(state_.Swatches[index]->BrushColour(), true);
   if (!chosen || !StillShown(shown, loaded)) return;
-  PaintSwatch(index, *chosen);
-  state_.DisplayPalette[index] = *chosen;
-  DisplayToEntry(index);
+  const ui::Colour stored = StoreColour(index, *chosen);
   ScriptEdited();
   ListGraphicsClick();
+  const std::string note = StoredColourNote(index, *chosen, stored);
+  if (!note.empty()) ReportStatus(note);
 }
 
 void TformVelmorantEditor::shpHideMouseDown(ui::Shape& swatch, ui::ShiftState shift, int, int) {
   const int k = ShownGraphic();
   if (k < 0) return;
   const int t = static_cast<int>(swatch.Tag());
+  if (t >= 0 && t <= 255) last_swatch_ = t;
   if (t < 0 || t > 255 || !UsesIndex(state_.Graphics[k], t)) return;
 
   if (shift & ui::kLeft) {

@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "core/text.h"
+#include "script/colour.h"
 #include "script/palette_file.h"
 #include "ui/file_system.h"
 
@@ -83,18 +84,23 @@ void TformVelmorantEditor::LoadPaletteFile(const std::string& path, int filter_i
   const PaletteFileFormat format = named || filter_index > 0 ? FormatOf(path, filter_index) : SniffedFormat(bytes);
   const PaletteFileContents contents = ReadPaletteFile(format, bytes, path);
   // An entry the file leaves at its colour keeps its stored bytes: the
-  // conversions there and back are not exact inverses.
+  // conversions there and back are not exact inverses. So does one whose
+  // file colour it would be stored as again (a file saved with the colours
+  // asked for rather than those shown).
   std::size_t changed = 0;
+  std::size_t snapped = 0;
   for (std::size_t i = 0; i < contents.colours.size(); ++i) {
     const ui::Colour c = contents.colours[i];
-    if (state_.DisplayPalette[i] == c) continue;
-    state_.DisplayPalette[i] = c;
-    PaintSwatch(static_cast<int>(i), c);
-    DisplayToEntry(static_cast<int>(i));
+    if (state_.DisplayPalette[i] == c || StoresAs(c, state_.PaletteEntries[i])) continue;
+    snapped += StoreColour(static_cast<int>(i), c) != c;
     ++changed;
   }
-  ReportStatus("Palette file " + RelativeToWorkFolder(path) + ": " + WithThousands(changed) +
-               (changed == 1 ? " colour" : " colours") + " changed");
+  std::string text = "Palette file " + RelativeToWorkFolder(path) + ": " + WithThousands(changed) +
+                     (changed == 1 ? " colour" : " colours") + " changed";
+  if (snapped > 0)
+    text += "; " + WithThousands(snapped) + (snapped == 1 ? " is" : " are") +
+            " shown as stored, a few steps from the file's colour";
+  ReportStatus(text);
   if (changed == 0) return;
   for (int i = 0; i < 256; ++i)
     if (IsTransparentEntry(state_.PaletteEntries[i])) TakeTransparentEntry(i, state_.DisplayPalette[i]);

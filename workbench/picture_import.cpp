@@ -111,6 +111,9 @@ void TformVelmorantEditor::cmdLoadGFXClick() {
   const TGFX& g = state_.ImportedGraphic;
   std::string text = "Loaded " + ui::FileNameOf(*path) + ": " + std::to_string(g.Width) + " \u00D7 " +
                      std::to_string(g.Height) + ", " + Counted(added, "new colour", "new colours");
+  if (import_dither_ != Dither::None && !import_indexing_.kept_indices)
+    text += std::string("; dithered (") + DitherName(import_dither_) + ")";
+  if (existing_colours_only_) text += "; existing colours only";
   if (import_indexing_.moved_entry)
     text += "; the colour table had entry " + std::to_string(*import_indexing_.moved_entry) +
             " moved to the front: indices restored";
@@ -127,21 +130,37 @@ std::size_t TformVelmorantEditor::TakeImportedPicture(ui::Picture picture) {
   const ui::Picture& shown = imgImport->GetPicture();
   if (imgImport->AutoSize && shown.kind != ui::PictureKind::Metafile)
     imgImport->SetBounds({b.left, b.top, shown.bitmap.Width(), shown.bitmap.Height()});
-  const std::size_t added = PictureIndexMap() ? 0 : MergePictureColours();
+  const std::size_t added = PictureIndexMap() || existing_colours_only_ ? 0 : MergePictureColours();
   EncodeImportedPicture();
   cmdGFXReplace->SetEnabled(!ListGraphics->Items().empty());
   return added;
+}
+
+std::vector<ui::Colour> TformVelmorantEditor::TableAsShown(std::span<const ui::Colour> table) const {
+  std::vector<ui::Colour> shown(table.begin(), table.end());
+  for (ui::Colour& c : shown) {
+    if (std::find(state_.DisplayPalette.begin(), state_.DisplayPalette.end(), c) != state_.DisplayPalette.end())
+      continue;
+    const std::uint32_t stored = StoredColourOf(velmorant::DisplayToEntry(c, 0));
+    for (int i = 0; i < 256; ++i) {
+      if (StoredColourOf(state_.PaletteEntries[i]) != stored) continue;
+      c = state_.DisplayPalette[i];
+      break;
+    }
+  }
+  return shown;
 }
 
 bool TformVelmorantEditor::PictureIndicesAgree() const {
   const ui::Picture& picture = imgImport->GetPicture();
   const std::size_t pixels = picture.bitmap.Data().size();
   if (picture.colour_table.empty() || picture.indices.size() != pixels) return false;
+  const std::vector<ui::Colour> table = TableAsShown(picture.colour_table);
   std::array<bool, 256> used{};
   for (const std::uint8_t i : picture.indices) used[i] = true;
   for (std::size_t i = 0; i < used.size(); ++i) {
     if (!used[i]) continue;
-    if (i >= picture.colour_table.size() || picture.colour_table[i] != state_.DisplayPalette[i]) return false;
+    if (i >= table.size() || table[i] != state_.DisplayPalette[i]) return false;
   }
   return true;
 }
@@ -152,8 +171,8 @@ std::optional<std::array<std::uint8_t, 256>> TformVelmorantEditor::PictureIndexM
   if (PictureIndicesAgree()) return map;
   const ui::Picture& picture = imgImport->GetPicture();
   if (picture.indices.size() != picture.bitmap.Data().size()) return std::nullopt;
-  const std::optional<int> moved =
-      EntryMovedToFront(picture.colour_table, state_.DisplayPalette, static_cast<int>(shpTranColor->Tag()));
+  const std::optional<int> moved = EntryMovedToFront(TableAsShown(picture.colour_table), state_.DisplayPalette,
+                                                     static_cast<int>(shpTranColor->Tag()));
   if (!moved) return std::nullopt;
   for (std::size_t i = 0; i < map.size(); ++i) map[i] = IndexBeforeMove(static_cast<std::uint8_t>(i), *moved);
   return map;
@@ -163,12 +182,9 @@ std::size_t TformVelmorantEditor::MergePictureColours() {
   const ui::Picture& picture = imgImport->GetPicture();
   const ui::Bitmap& bitmap = BitmapOf(picture);
   std::array<ui::Colour, 256> palette = state_.DisplayPalette;
-  const ColourMerge merge = MergeColours(palette, state_.PaletteTop, bitmap.Data(), picture.alpha);
-  for (const auto& [slot, colour] : merge.added) {
-    state_.DisplayPalette[slot] = colour;
-    PaintSwatch(slot, colour);
-    DisplayToEntry(slot);
-  }
+  std::array<std::uint32_t, 256> entries = state_.PaletteEntries;
+  const ColourMerge merge = MergeColours(palette, state_.PaletteTop, bitmap.Data(), picture.alpha, &entries);
+  for (const auto& [slot, colour] : merge.added) StoreColour(slot, colour);
   state_.PaletteTop = merge.top;
   if (!merge.added.empty()) ScriptEdited();
   if (merge.full || merge.missing > 0) {
@@ -183,6 +199,8 @@ std::size_t TformVelmorantEditor::MergePictureColours() {
 int TformVelmorantEditor::PaletteIndexOf(ui::Colour colour) const {
   for (int i = 0; i < 256; ++i)
     if (state_.DisplayPalette[i] == colour) return i;
+  for (int i = 0; i < 256; ++i)
+    if (StoresAs(colour, state_.PaletteEntries[i])) return i;
   return NearestPaletteIndex(colour);
 }
 
@@ -207,6 +225,7 @@ void TformVelmorantEditor::EncodeImportedPicture() {
   g.Width = static_cast<std::uint16_t>(width);
   g.Height = static_cast<std::uint16_t>(height);
   g.PixelSize = static_cast<std::uint32_t>(height) * stride;
+  import_indexing_.kept_indices = agrees || index_map;
   if (agrees || index_map) {
     g.Pixels.assign(g.PixelSize, 0);
     for (int y = 0; y < height; ++y) {
@@ -221,8 +240,19 @@ void TformVelmorantEditor::EncodeImportedPicture() {
       }
     }
   } else {
-    PaletteMatcher matcher(state_.DisplayPalette, TransparentEntries(state_.PaletteEntries));
-    g.Pixels = CodePixels(matcher, bitmap.Data(), picture.alpha, width, height, stride, transparent);
+    if (import_dither_ == Dither::None) {
+      PaletteMatcher matcher(state_.DisplayPalette, TransparentEntries(state_.PaletteEntries),
+                             &state_.PaletteEntries);
+      g.Pixels = CodePixels(matcher, bitmap.Data(), picture.alpha, width, height, stride, transparent);
+    } else {
+      // Dithering picks among neighbouring colours: never the transparent
+      // index, nor an entry of alpha 0, for a pixel that is to be seen.
+      std::array<bool, 256> hidden = TransparentEntries(state_.PaletteEntries);
+      hidden[transparent] = true;
+      PaletteMatcher matcher(state_.DisplayPalette, hidden, &state_.PaletteEntries, true);
+      g.Pixels = DitherPixels(matcher, import_dither_, bitmap.Data(), picture.alpha, width, height, stride,
+                              transparent);
+    }
     if (!picture.colour_table.empty()) import_indexing_.ambiguous = AmbiguousPixels(picture, state_.DisplayPalette);
   }
   g.Encoded = RleEncodePairs(g.Pixels);

@@ -73,6 +73,9 @@ TformUsage::TformUsage(EditorState& state) : state_(state), form_("formUsage", "
   for (ui::Button* b : {cmdSwap, cmdMerge}) b->SetEnabled(false);
 
   lvEntries->OnSelect = [this] { EntryChosen(); };
+  lvEntries->OnActivate = [this] {
+    if (OnEntryActivated && SelectedEntry() >= 0) OnEntryActivated(SelectedEntry());
+  };
   lstGraphics->OnClick = [this] {
     const int i = lstGraphics->ItemIndex();
     if (i >= 0 && static_cast<std::size_t>(i) < graphics_.size() && OnGraphicChosen)

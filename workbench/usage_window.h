@@ -45,6 +45,8 @@ class TformUsage {
   const std::vector<std::size_t>& GraphicsShown() const { return graphics_; }
 
   std::function<void(int entry)> OnEntryChosen;
+  // A double click on an entry's row: its entry editor.
+  std::function<void(int entry)> OnEntryActivated;
   std::function<void(std::size_t graphic)> OnGraphicChosen;
   std::function<void()> OnSwap;
   std::function<void()> OnMerge;

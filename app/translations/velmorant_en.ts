@@ -175,6 +175,42 @@
         <translation>&amp;Zoom</translation>
     </message>
     <message>
+        <source>استيراد: أقرب لون</source>
+        <translation>Import: nearest colour</translation>
+    </message>
+    <message>
+        <source>استيراد: تنقيط Floyd–Steinberg</source>
+        <translation>Import: Floyd–Steinberg dithering</translation>
+    </message>
+    <message>
+        <source>استيراد: تنقيط Bayer 4×4</source>
+        <translation>Import: ordered dithering (Bayer 4×4)</translation>
+    </message>
+    <message>
+        <source>استيراد: الألوان الموجودة فقط</source>
+        <translation>Import: existing colours only</translation>
+    </message>
+    <message>
+        <source>تحرير المدخل...</source>
+        <translation>Edit entry...</translation>
+    </message>
+    <message>
+        <source>تحرير مدخل الالوان</source>
+        <translation>Palette entry</translation>
+    </message>
+    <message>
+        <source>ألفا</source>
+        <translation>Alpha</translation>
+    </message>
+    <message>
+        <source>اللون المعروض</source>
+        <translation>Shown colour</translation>
+    </message>
+    <message>
+        <source>اختيار اللون...</source>
+        <translation>Pick colour...</translation>
+    </message>
+    <message>
         <source>تكبير الجرافيك</source>
         <translation>Zoom the graphic</translation>
     </message>

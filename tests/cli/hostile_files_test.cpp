@@ -92,8 +92,9 @@ TEST_F(CliTest, HostileFilesAreRefusedOrReadWithinBounds) {
        "error: A .ico picture cannot be imported: only .bmp, .png, .gif, .jpg and .jpeg pictures can.", true},
       {"metafile", "logo.wmf", Bytes{1, 2, 3}, replace, 1,
        "error: A .wmf picture cannot be imported: only .bmp, .png, .gif, .jpg and .jpeg pictures can.", false},
+      // Colours the palette's entries would be stored as are not missing.
       {"all colours, 1024 x 1024", "colours.png", AllColours(1024), replace, 1,
-       "error: Too much colors for the palette! 1048559 colours were coded as the nearest colour of the palette.",
+       "error: Too much colors for the palette! 1048501 colours were coded as the nearest colour of the palette.",
        true},
       {"GIF screen of 25 million pixels", "screen.gif", WideScreenGif(), replace, 1,
        "error: the picture is too large to load (more than 16777216 pixels)", true},

@@ -3,12 +3,16 @@
 // which must be the entry a search of every entry finds.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
+#include "script/colour.h"
 #include "workbench/colour_match.h"
 
 namespace velmorant {
 namespace {
+
+ui::Colour Grey(unsigned v) { return ui::Rgb(v, v, v); }
 
 std::array<ui::Colour, 256> RandomPalette(unsigned seed) {
   std::mt19937 random(seed);
@@ -102,6 +106,122 @@ TEST(ColourMatch, CodedRowsKeepTheirPadBytesZero) {
   const std::vector<std::uint8_t> alpha = {255, 255, 0, 255, 255, 255};
   EXPECT_EQ(CodePixels(matcher, pixels, alpha, 3, 2, 4, 77),
             (std::vector<std::uint8_t>{5, 9, 77, 0, 200, 0, 1, 0}));
+}
+
+// With the stored entries given, a colour is in the palette when some entry
+// would store it so: a picture brought in twice adds nothing the second
+// time, though most colours come back a few steps off.
+TEST(ColourMatch, MergeWithEntriesStoresAndMatchesAsTheEntryWould) {
+  std::array<ui::Colour, 256> palette{};
+  std::array<std::uint32_t, 256> entries{};
+  for (int i = 0; i < 256; ++i) entries[i] = 0x80000000u | 0x8080u << 8 | static_cast<std::uint32_t>(i < 10 ? i : 10);
+  for (int i = 0; i < 256; ++i) palette[i] = EntryToDisplay(entries[i]);
+  const ui::Colour asked = ui::Rgb(51, 102, 204);
+  const ColourMerge first = MergeColours(palette, 10, std::vector<ui::Colour>{asked, asked}, {}, &entries);
+  ASSERT_EQ(first.added, (std::vector<std::pair<int, ui::Colour>>{{10, asked}}));
+  EXPECT_EQ(entries[10], DisplayToEntry(asked, 0x80000000u));  // the alpha byte kept
+  EXPECT_EQ(palette[10], EntryToDisplay(entries[10]));
+  EXPECT_NE(palette[10], asked);
+  // Again, and with the colour shown: both are there already.
+  const ColourMerge again = MergeColours(palette, 11, std::vector<ui::Colour>{asked, palette[10]}, {}, &entries);
+  EXPECT_TRUE(again.added.empty());
+  EXPECT_EQ(again.missing, 0u);
+  // The matcher answers the entry for both as well.
+  PaletteMatcher matcher(palette, {}, &entries);
+  EXPECT_EQ(matcher.IndexOf(asked), 10);
+  EXPECT_EQ(matcher.IndexOf(palette[10]), 10);
+}
+
+// Black at 0, white at 1, black again in every other entry (the lower
+// index wins a tie), or with black as the transparent index 0 and a dark
+// grey from entry 2 on.
+std::array<ui::Colour, 256> BlackAndWhite(ui::Colour rest) {
+  std::array<ui::Colour, 256> palette{};
+  palette.fill(rest);
+  palette[0] = ui::kBlack;
+  palette[1] = ui::kWhite;
+  return palette;
+}
+
+// The indices below are worked out by hand from the error carried in
+// sixteenths ((e + 8) >> 4 added to each channel) and the pattern offsets
+// 2 x M - 15 of the 4 x 4 Bayer matrix.
+TEST(ColourMatch, DitheredIndicesOfTinyPictures) {
+  struct Case {
+    const char* name;
+    Dither method;
+    ui::Colour rest;
+    int width, height;
+    std::size_t stride;
+    std::vector<ui::Colour> pixels;
+    std::vector<std::uint8_t> alpha;
+    std::vector<std::uint8_t> expected;
+  };
+  const ui::Colour g128 = Grey(128), g64 = Grey(64);
+  const Case cases[] = {
+      // 128 -> white, error -127: 72 -> black, +72: 160 -> white, -95: 86 -> black.
+      {"Floyd-Steinberg, one row of mid grey", Dither::FloydSteinberg, ui::kBlack, 4, 1, 4,
+       {g128, g128, g128, g128}, {}, {1, 0, 1, 0}},
+      {"nearest, the same row", Dither::None, ui::kBlack, 4, 1, 4, {g128, g128, g128, g128}, {}, {1, 1, 1, 1}},
+      // 64 -> black (error 64); 64 + 28 -> black (92); below: 64 + 37 -> black
+      // (101); last: 64 + 77 = 141 -> white. The pad bytes stay 0.
+      {"Floyd-Steinberg, 2 x 2 of dark grey", Dither::FloydSteinberg, ui::kBlack, 2, 2, 4, {g64, g64, g64, g64},
+       {}, {0, 0, 0, 0, 0, 1, 0, 0}},
+      // Offsets -15, 1, -11, 5 on the first row; 113, 129, 117, 133.
+      {"Bayer, one row of mid grey", Dither::Bayer4, ui::kBlack, 4, 1, 4, {g128, g128, g128, g128}, {},
+       {0, 1, 0, 1}},
+      // Second row, offsets 9, -7, 13, -3: 137, 121, 141, 125.
+      {"Bayer, its second row", Dither::Bayer4, ui::kBlack, 4, 2, 4,
+       {g128, g128, g128, g128, g128, g128, g128, g128}, {}, {0, 1, 0, 1, 1, 0, 1, 0}},
+      // Black is the transparent index: an opaque black pixel takes the
+      // nearest other entry, one of alpha 0 takes it.
+      {"Bayer, never the transparent index for an opaque pixel", Dither::Bayer4, Grey(20), 2, 1, 4,
+       {ui::kBlack, ui::kBlack}, {255, 0}, {2, 0, 0, 0}},
+      {"Floyd-Steinberg, the same", Dither::FloydSteinberg, Grey(20), 2, 1, 4, {ui::kBlack, ui::kBlack}, {0, 255},
+       {0, 2, 0, 0}},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    const std::array<ui::Colour, 256> palette = BlackAndWhite(t.rest);
+    std::array<bool, 256> hidden{};
+    hidden[0] = t.rest != ui::kBlack;
+    PaletteMatcher matcher(palette, hidden, nullptr, true);
+    EXPECT_EQ(DitherPixels(matcher, t.method, t.pixels, t.alpha, t.width, t.height, t.stride, 0), t.expected);
+  }
+}
+
+TEST(ColourMatch, DitherNamesGoBothWays) {
+  for (const Dither d : {Dither::None, Dither::FloydSteinberg, Dither::Bayer4}) EXPECT_EQ(DitherNamed(DitherName(d)), d);
+  EXPECT_EQ(DitherNamed("floyd"), std::nullopt);
+  EXPECT_EQ(DitherNamed(""), std::nullopt);
+}
+
+// A grey ramp over a palette of eight greys: the colour of each column,
+// averaged down the column, is nearer the ramp's with Floyd-Steinberg (and
+// with the ordered pattern) than with the nearest colour alone.
+TEST(ColourMatch, DitheringBringsTheMeanColourCloserOnAGradient) {
+  std::array<ui::Colour, 256> palette{};
+  palette.fill(ui::kWhite);
+  for (int i = 0; i < 8; ++i) palette[i] = Grey(static_cast<unsigned>(i * 255 / 7));
+  constexpr int kWidth = 256, kHeight = 32;
+  std::vector<ui::Colour> pixels;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) pixels.push_back(Grey(static_cast<unsigned>(x)));
+  const auto mean_error = [&](Dither method) {
+    PaletteMatcher matcher(palette, {}, nullptr, true);
+    const std::vector<std::uint8_t> coded = DitherPixels(matcher, method, pixels, {}, kWidth, kHeight, kWidth, 0);
+    double total = 0;
+    for (int x = 0; x < kWidth; ++x) {
+      double column = 0;
+      for (int y = 0; y < kHeight; ++y) column += ui::RedOf(palette[coded[static_cast<std::size_t>(y) * kWidth + x]]);
+      total += std::abs(column / kHeight - x);
+    }
+    return total / kWidth;
+  };
+  const double nearest = mean_error(Dither::None);
+  EXPECT_GT(nearest, 8.0);  // about a quarter of the 36 steps
+  EXPECT_LT(mean_error(Dither::FloydSteinberg), nearest / 3);
+  EXPECT_LT(mean_error(Dither::Bayer4), nearest * 0.6);
 }
 
 }  // namespace

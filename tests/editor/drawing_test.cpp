@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
+#include "script/colour.h"
 #include "core/text.h"
 #include "script/chunks.h"
 #include "ui/png_file.h"
@@ -16,6 +17,9 @@
 
 namespace velmorant::testing {
 namespace {
+
+// The colour an entry shows once `asked` is stored in it.
+ui::Colour Shown(ui::Colour asked) { return ShownColourFor(asked, 0xFF000000); }
 
 constexpr std::uint8_t kPad = 99;
 constexpr int kScale = 8;  // the zoom window's start
@@ -335,7 +339,7 @@ TEST_F(DrawingTest, APastedPictureOfColoursIsMergedAndAnotherSizeAsked) {
   const TGFX& g = state.Graphics[0];
   ASSERT_EQ(g.Width, 2);
   const std::uint8_t red = static_cast<std::uint8_t>(form.PaletteIndexOf(kRed));
-  EXPECT_EQ(state.DisplayPalette[red], kRed);  // merged into the palette
+  EXPECT_EQ(state.DisplayPalette[red], Shown(kRed));  // merged into the palette
   EXPECT_EQ(g.Pixels, (Bytes{7, 2, 0, 0, red, 7, 0, 0}));
   EXPECT_EQ(form.History().Count(), 1u);
 }

@@ -6,9 +6,13 @@
 #include <set>
 
 #include "editor_fixture.h"
+#include "script/colour.h"
 
 namespace velmorant::testing {
 namespace {
+
+// The colour an entry shows once `asked` is stored in it.
+ui::Colour Shown(ui::Colour asked) { return ShownColourFor(asked, 0xFF000000); }
 
 std::uint32_t LE(const Bytes& b, std::size_t at, int size) {
   std::uint32_t v = 0;
@@ -105,7 +109,7 @@ TEST_F(EditorTest, PaletteExportTakesTheFirstFreeName) {
   EXPECT_TRUE(TakeMessages().empty());
   EXPECT_EQ(FilesBelow(temp / kPaletteFolder), (std::set<std::string>{"palette.bmp", "palette1.bmp", "palette2.bmp"}));
   EXPECT_EQ(temp.Read(kPaletteFolder + "palette.bmp"), first);
-  EXPECT_EQ(ReadBmp(temp.Read(kPaletteFolder + "palette1.bmp")).Pixel(16, 0), kRed);
+  EXPECT_EQ(ReadBmp(temp.Read(kPaletteFolder + "palette1.bmp")).Pixel(16, 0), Shown(kRed));
   EXPECT_EQ(ReadBmp(first).Pixel(16, 0), Grey(1));
 
   std::filesystem::remove(temp / (kPaletteFolder + "palette1.bmp"));
@@ -165,7 +169,7 @@ TEST_F(EditorTest, GraphicPicturesAreNamedByUnsignedIdAndSkipPadBytes) {
   backend.MouseDown(*state.Swatches[6], ui::kLeft);  // pixel (0, 1) of the first
   backend.Choose(*form.mnuGFXExtract);
   EXPECT_EQ(FilesBelow(temp / kPictureFolder), (std::set<std::string>{"Im_ID_65623.bmp", "Im_ID_2147483649.bmp"}));
-  EXPECT_EQ(ReadBmp(temp.Read(kPictureFolder + "Im_ID_65623.bmp")).Pixel(0, 1), kRed);
+  EXPECT_EQ(ReadBmp(temp.Read(kPictureFolder + "Im_ID_65623.bmp")).Pixel(0, 1), Shown(kRed));
 }
 
 TEST_F(EditorTest, ScriptExportWritesTheUnpackedLoadedScript) {

@@ -11,6 +11,9 @@ namespace {
 
 constexpr ui::Colour kPureRed = 0x0000FF;
 constexpr std::uint32_t kRedEntry = 0xFFFF544C;  // Y 76, Cb 84, Cr 255, alpha kept
+// What that entry shows: red cannot be stored exactly.
+const ui::Colour kRedShown = EntryToDisplay(kRedEntry);
+const std::string kRedHint = ui::HexColour(kRedShown);
 const char* const kSharedQuestion = "Color Used in another graphics! Do you want to modify?";
 
 // The graphic shown (5 x 2, pad bytes 30) uses 10, 11, 20 and 50; the second
@@ -68,16 +71,16 @@ TEST_P(SwatchPressTest, ActsOnlyOnUsedIndicesAndAsTheButtonsSay) {
   auto want_display = display;
   if (c.recolours) {
     want_entries[c.index] = kRedEntry;
-    want_display[c.index] = kPureRed;
-    EXPECT_EQ(state.Swatches[c.index]->BrushColour(), kPureRed);
-    EXPECT_EQ(state.Swatches[c.index]->Hint(), "000000FF");
+    want_display[c.index] = kRedShown;
+    EXPECT_EQ(state.Swatches[c.index]->BrushColour(), kRedShown);
+    EXPECT_EQ(state.Swatches[c.index]->Hint(), kRedHint);
   }
   EXPECT_EQ(state.PaletteEntries, want_entries);
   EXPECT_EQ(state.DisplayPalette, want_display);
-  EXPECT_EQ(state.Swatches[11]->Hint(), c.index == 11 && c.recolours ? "000000FF" : other_hint);
+  EXPECT_EQ(state.Swatches[11]->Hint(), c.index == 11 && c.recolours ? kRedHint : other_hint);
   // The view is redrawn with the new colour: pixel (0, 1) holds index 20.
   const ui::Colour shown = ViewPixel(left, top + 1);
-  EXPECT_EQ(shown, c.recolours && c.index == 20 ? kPureRed : Grey(20));
+  EXPECT_EQ(shown, c.recolours && c.index == 20 ? kRedShown : Grey(20));
   EXPECT_EQ(form.shpTranColor->Tag(), 0);
 }
 
@@ -209,9 +212,9 @@ TEST_P(PixelPressTest, EditsTheFirstQualifyingSwatchInIndexOrder) {
   auto want_entries = entries;
   if (c.edited >= 0) {
     EXPECT_EQ(backend.ColourDialogs()[0].initial, display[c.edited]);
-    want_display[c.edited] = kPureRed;
+    want_display[c.edited] = kRedShown;
     want_entries[c.edited] = kRedEntry;
-    EXPECT_EQ(state.Swatches[c.edited]->Hint(), "000000FF");
+    EXPECT_EQ(state.Swatches[c.edited]->Hint(), kRedHint);
   }
   EXPECT_EQ(state.DisplayPalette, want_display);
   EXPECT_EQ(state.PaletteEntries, want_entries);
@@ -239,8 +242,8 @@ TEST_F(EditorTest, PixelPressRedrawsWithTheNewColour) {
   const int left = state.DrawnLeft + 1, top = state.DrawnTop + 1;
   backend.QueueColour(kPureRed);
   backend.MouseDown(*form.ImageGFX, ui::kLeft, left + 1, top);  // index 11
-  EXPECT_EQ(ViewPixel(left + 1, top), kPureRed);
-  EXPECT_EQ(ViewPixel(left + 2, top + 1), kPureRed);
+  EXPECT_EQ(ViewPixel(left + 1, top), kRedShown);
+  EXPECT_EQ(ViewPixel(left + 2, top + 1), kRedShown);
   EXPECT_EQ(ViewPixel(left, top), Grey(10));
 }
 
@@ -272,7 +275,7 @@ TEST_F(EditorTest, ResetPutsTheLoadedColoursBackAndRedraws) {
   backend.Click(*form.chkUseTranColor);                 // and unchecked
   ASSERT_FALSE(form.chkUseTranColor->Checked());
   const int left = state.DrawnLeft + 1, top = state.DrawnTop + 1;
-  ASSERT_EQ(ViewPixel(left, top), kPureRed);
+  ASSERT_EQ(ViewPixel(left, top), kRedShown);
   const std::int32_t top_before = state.PaletteTop;
   backend.ClearLogs();
 

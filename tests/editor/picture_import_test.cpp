@@ -5,12 +5,16 @@
 #include <optional>
 
 #include "editor_fixture.h"
+#include "script/colour.h"
 #include "script/rle.h"
 #include "ui/bmp_file.h"
 #include "ui/file_system.h"
 
 namespace velmorant::testing {
 namespace {
+
+// The colour an entry shows once `asked` is stored in it.
+ui::Colour Shown(ui::Colour asked) { return ShownColourFor(asked, 0xFF000000); }
 
 Bytes ScriptWith(const PaletteEntries& palette) {
   return MakeScript({MakeGraphic(0x11, 4, 3, [](int x, int y) { return 1 + x + y; }),
@@ -30,13 +34,13 @@ TEST_F(EditorTest, NewColoursTakeSlotsInReadingOrderOnce) {
 
   EXPECT_TRUE(TakeMessages().empty());
   EXPECT_EQ(state.PaletteTop, 103);
-  EXPECT_EQ(state.DisplayPalette[100], kRed);
-  EXPECT_EQ(state.DisplayPalette[101], kGreen);
-  EXPECT_EQ(state.DisplayPalette[102], kBlue);
+  EXPECT_EQ(state.DisplayPalette[100], Shown(kRed));
+  EXPECT_EQ(state.DisplayPalette[101], Shown(kGreen));
+  EXPECT_EQ(state.DisplayPalette[102], Shown(kBlue));
   EXPECT_EQ(state.DisplayPalette[103], Grey(100));
-  EXPECT_EQ(state.Swatches[100]->BrushColour(), kRed);
-  EXPECT_EQ(state.Swatches[100]->Hint(), "000000FF");
-  EXPECT_EQ(state.Swatches[102]->Hint(), "00FF0000");
+  EXPECT_EQ(state.Swatches[100]->BrushColour(), Shown(kRed));
+  EXPECT_EQ(state.Swatches[100]->Hint(), ui::HexColour(Shown(kRed)));
+  EXPECT_EQ(state.Swatches[102]->Hint(), ui::HexColour(Shown(kBlue)));
   auto want_entries = entries;
   want_entries[100] = 0xFFFF544C;  // Y 76, Cb 84, Cr 255
   want_entries[101] = state.PaletteEntries[101];
@@ -90,7 +94,7 @@ TEST_F(EditorTest, FullPaletteComplainsOncePerPictureAndCodesTheRestAsTheNearest
   EXPECT_EQ(backend.Messages()[0].buttons, ui::MsgButtons::Yes);
   EXPECT_TRUE(backend.ErrorBoxes().empty());
   EXPECT_EQ(state.PaletteTop, 256);
-  EXPECT_EQ(state.DisplayPalette[255], kRed);
+  EXPECT_EQ(state.DisplayPalette[255], Shown(kRed));
   EXPECT_EQ(state.ImportedGraphic.Pixels, (Bytes{255, 255, 254, 10, 255, 0, 0, 0}));
 
   // The next picture complains again, once, however many new colours it has.
@@ -124,15 +128,15 @@ TEST_F(EditorTest, ColourPushedOutOfItsSlotIsNewAgain) {
   backend.Select(*form.ListGraphics, 1);
   backend.QueueColour(q);
   backend.MouseDown(*state.Swatches[101], ui::kLeft);  // slot 101 alone holds q
-  ASSERT_EQ(state.DisplayPalette[101], q);
+  ASSERT_EQ(state.DisplayPalette[101], Shown(q));
   backend.ClearLogs();
 
   LoadPicture(WritePicture("q.bmp", MakePicture({{kRed, kGreen, q}})));
 
   EXPECT_TRUE(TakeMessages().empty());
-  EXPECT_EQ(state.DisplayPalette[100], kRed);
-  EXPECT_EQ(state.DisplayPalette[101], kGreen);
-  EXPECT_EQ(state.DisplayPalette[102], q);
+  EXPECT_EQ(state.DisplayPalette[100], Shown(kRed));
+  EXPECT_EQ(state.DisplayPalette[101], Shown(kGreen));
+  EXPECT_EQ(state.DisplayPalette[102], Shown(q));
   EXPECT_EQ(state.PaletteTop, 103);
   EXPECT_EQ(state.ImportedGraphic.Pixels, (Bytes{100, 101, 102, 0}));
 }
@@ -155,7 +159,7 @@ TEST_F(EditorTest, BeforeAnyFileBlackIsNeverNew) {
     EXPECT_EQ(state.PaletteTop, c.top);
     EXPECT_EQ(state.DisplayPalette[1], ui::kBlack);
   }
-  EXPECT_EQ(state.DisplayPalette[0], kRed);
+  EXPECT_EQ(state.DisplayPalette[0], Shown(kRed));
   EXPECT_EQ(state.PaletteEntries[0], 0x00FF544Cu);  // alpha of the empty entry kept
   EXPECT_TRUE(TakeMessages().empty());
   EXPECT_FALSE(form.cmdGFXReplace->Enabled());  // no list to replace in
@@ -368,8 +372,8 @@ TEST_P(FolderCommandTest, MergesExactlyThePicturesTheDialogLoads) {
   const auto has = [&](ui::Colour c) {
     return std::find(state.DisplayPalette.begin(), state.DisplayPalette.end(), c) != state.DisplayPalette.end();
   };
-  EXPECT_TRUE(has(kRed));
-  EXPECT_TRUE(has(kBlue));
+  EXPECT_TRUE(has(Shown(kRed)));
+  EXPECT_TRUE(has(Shown(kBlue)));
   EXPECT_TRUE(has(Grey(128)));
   EXPECT_FALSE(has(kGreen));
   EXPECT_FALSE(has(Grey(77) + 1));

@@ -4,12 +4,16 @@
 #include <filesystem>
 
 #include "editor_fixture.h"
+#include "script/colour.h"
 #include "script/palette_file.h"
 #include "ui/file_system.h"
 #include "ui/png_file.h"
 
 namespace velmorant::testing {
 namespace {
+
+// The colour an entry shows once `asked` is stored in it.
+ui::Colour Shown(ui::Colour asked) { return ShownColourFor(asked, 0xFF000000); }
 
 namespace fs = std::filesystem;
 
@@ -131,7 +135,7 @@ TEST_F(EditorTest, IndexedPictureWithAnotherColourAtAUsedIndexIsMerged) {
   ui::SaveIndexedPng(picture, temp / "other.png");
   LoadPicture(temp / "other.png");
   // Red joins the palette at 100; 150's grey is coded as its first index.
-  EXPECT_EQ(state.DisplayPalette[100], kRed);
+  EXPECT_EQ(state.DisplayPalette[100], Shown(kRed));
   EXPECT_EQ(state.ImportedGraphic.Pixels, (Bytes{101, 100, 7, 0}));
 }
 
@@ -226,22 +230,22 @@ TEST_F(PaletteFileTest, ImportChangesTheGivenEntriesKeepsAlphaAndRedraws) {
                                      '2', '5', '5', ' ', '0', ' ', '0', '\n'});
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
   EXPECT_EQ(state.DisplayPalette[0], Grey(1));
-  EXPECT_EQ(state.DisplayPalette[1], ui::Rgb(0, 0, 255));
-  EXPECT_EQ(state.DisplayPalette[2], kRed);
-  EXPECT_EQ(state.Swatches[2]->Hint(), "000000FF");
+  EXPECT_EQ(state.DisplayPalette[1], Shown(ui::Rgb(0, 0, 255)));
+  EXPECT_EQ(state.DisplayPalette[2], Shown(kRed));
+  EXPECT_EQ(state.Swatches[2]->Hint(), ui::HexColour(Shown(kRed)));
   EXPECT_EQ(state.PaletteEntries[2] >> 24, 0u) << "alpha byte kept";
   EXPECT_EQ(state.PaletteEntries[2], DisplayToEntry(kRed, entries[2]));
   EXPECT_EQ(state.PaletteEntries[1], DisplayToEntry(ui::Rgb(0, 0, 255), entries[1]));
   for (int i = 3; i < 256; ++i) EXPECT_EQ(state.PaletteEntries[i], entries[i]) << i;
   EXPECT_EQ(form.shpTranColor->Tag(), 2);
-  EXPECT_EQ(form.shpTranColor->BrushColour(), kRed);
+  EXPECT_EQ(form.shpTranColor->BrushColour(), Shown(kRed));
   EXPECT_TRUE(form.chkUseTranColor->Checked());
   EXPECT_GT(state.EditRevision, revision);
-  // Graphic 0's pixel (0, 0) has index 1, now blue on the redrawn view.
+  // Graphic 0's pixel (0, 0) has index 1, now the stored blue on the redrawn view.
   const ui::Bitmap& view = form.ImageGFX->Canvas();
   bool blue_shown = false;
   for (int y = 0; y < view.Height() && !blue_shown; ++y)
-    for (int x = 0; x < view.Width() && !blue_shown; ++x) blue_shown = view.Pixel(x, y) == ui::Rgb(0, 0, 255);
+    for (int x = 0; x < view.Width() && !blue_shown; ++x) blue_shown = view.Pixel(x, y) == Shown(ui::Rgb(0, 0, 255));
   EXPECT_TRUE(blue_shown);
 }
 

@@ -3,9 +3,13 @@
 #include <map>
 
 #include "editor_fixture.h"
+#include "script/colour.h"
 
 namespace velmorant::testing {
 namespace {
+
+// The colour an entry shows once `asked` is stored in it.
+ui::Colour Shown(ui::Colour asked) { return ShownColourFor(asked, 0xFF000000); }
 
 constexpr ui::Colour kOrange = 0x0080FF;
 constexpr ui::Colour kTeal = 0x808000;
@@ -211,9 +215,9 @@ TEST_F(UndoTest, ANewCommandAfterUndoDropsTheRedoBranch) {
   EXPECT_FALSE(form.mnuRedo->Enabled());
   EXPECT_FALSE(Redo());
   EXPECT_EQ(form.History().Count(), 2u);
-  EXPECT_EQ(state.DisplayPalette[3], kRed);
+  EXPECT_EQ(state.DisplayPalette[3], Shown(kRed));
   EXPECT_EQ(state.DisplayPalette[4], Grey(4));
-  EXPECT_EQ(state.DisplayPalette[2], kTeal);
+  EXPECT_EQ(state.DisplayPalette[2], Shown(kTeal));
   ASSERT_TRUE(Undo());
   ASSERT_TRUE(Undo());
   EXPECT_EQ(state.DisplayPalette[3], Grey(3));
@@ -423,7 +427,7 @@ TEST_F(UndoTest, EventsInsideACommandDoNotMixHistories) {
   temp.Write("other.GUI", ThreeGraphics());
   backend.QueueEvent([&] { backend.PressShortcut(form.Form(), "Ctrl+Z"); });
   RecolourSwatch(3, kRed);
-  EXPECT_EQ(state.DisplayPalette[3], kRed);
+  EXPECT_EQ(state.DisplayPalette[3], Shown(kRed));
   EXPECT_EQ(form.History().Count(), 1u);
 
   backend.QueueEvent([&] {

@@ -1,9 +1,13 @@
 // The graphics view: placement, pixels, pad bytes, transparency, erasing,
 // labels, stepping and re-entry.
 #include "editor_fixture.h"
+#include "script/colour.h"
 
 namespace velmorant::testing {
 namespace {
+
+// The colour an entry shows once `asked` is stored in it.
+ui::Colour Shown(ui::Colour asked) { return ShownColourFor(asked, 0xFF000000); }
 
 using ViewerTest = EditorTest;
 
@@ -225,7 +229,7 @@ TEST_F(ViewerTest, UnattendedPressOnTheViewPicksThePaintedColour) {
   backend.MouseDown(*form.ImageGFX, ui::kLeft, state.DrawnLeft + 3, state.DrawnTop + 1);
   ASSERT_EQ(backend.ColourDialogs().size(), 1u);
   EXPECT_EQ(backend.ColourDialogs()[0].initial, Grey(11));
-  EXPECT_EQ(state.DisplayPalette[11], kRed);
+  EXPECT_EQ(state.DisplayPalette[11], Shown(kRed));
 }
 
 }  // namespace

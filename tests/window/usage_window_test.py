@@ -42,10 +42,10 @@ def click(server, x, y):
 
 def open_usage_window(server, editor, box):
     """The colours menu is the menu bar's second: Right from the first,
-    then Up to its last item."""
+    then Up twice to the item before its last (the entry editor)."""
     click(server, box[0] + FIRST_MENU[0], box[1] + FIRST_MENU[1])
     time.sleep(0.5)
-    for key in ("Right", "Up", "Return"):
+    for key in ("Right", "Up", "Up", "Return"):
         xdotool(server, "key", key)
         time.sleep(0.3)
     return editor.window(USAGE_TITLE)
@@ -74,7 +74,7 @@ def run(args):
 
             usage = open_usage_window(server, editor, box)
             if usage is None:
-                return ["the colours menu's last item opened no usage window"] + editor.ended()
+                return ["the colours menu's item before the last opened no usage window"] + editor.ended()
             # No window manager places it: it goes to the bottom right of the
             # screen, below the main window's swatches.
             usage_id, usage_box = usage

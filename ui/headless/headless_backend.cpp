@@ -41,6 +41,7 @@ void FakeClipboard::SetNoPicture() {
 
 void HeadlessBackend::QueueFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
 void HeadlessBackend::QueueColour(std::optional<Colour> colour) { colours_.push_back(colour); }
+void HeadlessBackend::QueueEntryEdit(EntryEditorScript script) { entry_edits_.push_back(std::move(script)); }
 void HeadlessBackend::QueueAnswer(MsgAnswer answer) { answers_.push_back(answer); }
 void HeadlessBackend::QueueEvent(std::function<void()> event) { events_.push_back(std::move(event)); }
 void HeadlessBackend::QueueWhileModal(std::function<void()> event) { modal_events_.push_back(std::move(event)); }
@@ -80,6 +81,7 @@ void HeadlessBackend::MouseDown(Image& image, ShiftState shift, int x, int y) {
 
 void HeadlessBackend::Select(ComboBox& box, int index) { Dispatch([&box, index] { box.UserSelect(index); }); }
 void HeadlessBackend::Select(ListView& list, int row) { Dispatch([&list, row] { list.UserSelect(row); }); }
+void HeadlessBackend::DoubleClick(ListView& list, int row) { Dispatch([&list, row] { list.UserActivate(row); }); }
 void HeadlessBackend::ClickHeading(ListView& list, int column) {
   Dispatch([&list, column] { list.UserSortBy(column); });
 }
@@ -153,6 +155,14 @@ std::optional<Colour> HeadlessBackend::ChooseColour(Colour initial, bool full_op
   colour_dialogs_.push_back({initial, full_open});
   RunWhileModal();
   return TakeFirst(colours_, "colour dialog");
+}
+
+std::optional<std::uint32_t> HeadlessBackend::EditEntry(const EntryEditorRequest& request) {
+  RunWhileModal();
+  const EntryEditorScript script = TakeFirst(entry_edits_, "entry editor");
+  EntryEditorModel model(request);
+  if (!script(model)) return std::nullopt;
+  return model.Entry();
 }
 
 MsgAnswer HeadlessBackend::Message(MsgKind kind, const std::string& text, MsgButtons buttons) {

@@ -51,6 +51,10 @@ class HeadlessBackend : public Backend {
   // --- answers for the next dialogs, used first in, first out ---
   void QueueFile(std::optional<std::string> path);  // nullopt = cancel
   void QueueColour(std::optional<Colour> colour);   // nullopt = cancel
+  // What the user does in the next entry editor: acts on its fields, then
+  // gives true for OK, false for Cancel or Escape.
+  using EntryEditorScript = std::function<bool(EntryEditorModel&)>;
+  void QueueEntryEdit(EntryEditorScript script);
   // Answer of the next message box that has more than one button. Boxes
   // with one button (notices, errors, the plain OK box) need no answer.
   void QueueAnswer(MsgAnswer answer);
@@ -106,6 +110,7 @@ class HeadlessBackend : public Backend {
   void Select(ComboBox& box, int index);
   // `row` is the row's number, not its place in the sorted list.
   void Select(ListView& list, int row);
+  void DoubleClick(ListView& list, int row);
   void ClickHeading(ListView& list, int column);
   // Positions on a scroll canvas are in the control's coordinates.
   void MouseDown(ScrollCanvas& canvas, ShiftState shift, int x, int y);
@@ -131,6 +136,7 @@ class HeadlessBackend : public Backend {
   // Answers with the next queued path and the options' own filter index.
   std::optional<FileChoice> ChooseFile(const FileDialogOptions& options) override;
   std::optional<Colour> ChooseColour(Colour initial, bool full_open) override;
+  std::optional<std::uint32_t> EditEntry(const EntryEditorRequest& request) override;
   MsgAnswer Message(MsgKind kind, const std::string& text, MsgButtons buttons) override;
   std::vector<MsgAnswer> AskRecoveries(const std::string& text, const std::vector<RecoveryRow>& rows) override;
   int ShowModal(Form& form) override;
@@ -151,6 +157,7 @@ class HeadlessBackend : public Backend {
   Application* app_ = nullptr;
   std::deque<std::optional<std::string>> files_;
   std::deque<std::optional<Colour>> colours_;
+  std::deque<EntryEditorScript> entry_edits_;
   std::deque<MsgAnswer> answers_;
   std::deque<std::function<void()>> events_;
   std::deque<std::function<void()>> modal_events_;

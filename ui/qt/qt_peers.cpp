@@ -439,6 +439,11 @@ void ControlPeer::ConnectListView() {
     if (auto* list = static_cast<ListView*>(control_)) backend_.DispatchEvent([list, row] { list->UserSelect(row); });
     Changed(Property::ItemIndex);
   });
+  QObject::connect(table, &QTreeWidget::itemActivated, table, [this](QTreeWidgetItem* item, int) {
+    if (item == nullptr) return;
+    const int row = item->data(0, Qt::UserRole).toInt();
+    if (auto* list = static_cast<ListView*>(control_)) backend_.DispatchEvent([list, row] { list->UserActivate(row); });
+  });
 }
 
 void ControlPeer::UserSelects(int row) {
