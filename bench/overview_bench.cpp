@@ -54,6 +54,8 @@ Bytes OverviewScript() {
 }
 
 void OpenOverviewScript(Window& w) {
+  // The open's notice would wait for a click.
+  w.backend.message_hook = [](ui::MsgKind, const std::string&, ui::MsgButtons) { return ui::MsgAnswer::Yes; };
   const std::string path = (std::filesystem::temp_directory_path() / "velmorant-overview-bench.GUI").string();
   ui::WriteWholeFile(path, OverviewScript());
   w.form.OpenFile(path);

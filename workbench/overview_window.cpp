@@ -74,21 +74,35 @@ CellScale ScaleOf(const TGFX& g, OverviewZoom zoom) {
   return ScaleInto(g, kOverviewMaxSide, factor);
 }
 
+// Row by row: each graphic pixel is written `up` times across, and a row
+// that repeats the one above (the same graphic row, the same band of the
+// checkerboard) is copied whole.
 ui::Bitmap CellPicture(const TGFX& g, const std::array<std::uint32_t, 256>& palette, int hidden, CellScale scale) {
   const int up = std::max(scale.up, 1);
   const int down = std::max(scale.down, 1);
-  const int width = (g.Width + down - 1) / down * up;
+  const int columns = (g.Width + down - 1) / down;
+  const int width = columns * up;
   const int height = (g.Height + down - 1) / down * up;
   ui::Bitmap picture(width, height, kZoomBackground);
   const std::size_t row_length = std::size_t{g.Width} + g.RowPad;
   for (int y = 0; y < height; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y / up) * static_cast<std::size_t>(down) * row_length;
     const std::span<ui::Colour> out = picture.Row(y);
-    for (int x = 0; x < width; ++x) {
-      const std::size_t at = row + static_cast<std::size_t>(x / up) * static_cast<std::size_t>(down);
+    if (y % up != 0 && y / kCheckerCell == (y - 1) / kCheckerCell) {
+      const std::span<ui::Colour> above = picture.Row(y - 1);
+      std::copy(above.begin(), above.end(), out.begin());
+      continue;
+    }
+    const std::size_t row = static_cast<std::size_t>(y / up) * static_cast<std::size_t>(down) * row_length;
+    for (int c = 0; c < columns; ++c) {
+      const std::size_t at = row + static_cast<std::size_t>(c) * static_cast<std::size_t>(down);
       if (at >= g.Pixels.size()) break;  // a short pixel array: the background shows
       const std::uint8_t index = g.Pixels[at];
-      out[static_cast<std::size_t>(x)] = index == hidden ? CheckerAt(x, y) : palette[index];
+      ui::Colour* pixel = out.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(up);
+      if (index == hidden) {
+        for (int k = 0; k < up; ++k) pixel[k] = CheckerAt(c * up + k, y);
+      } else {
+        std::fill_n(pixel, up, palette[index]);
+      }
     }
   }
   return picture;

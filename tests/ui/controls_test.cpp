@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <vector>
@@ -408,6 +409,77 @@ TEST(StatusBarTest, PeerHearsOfTheAlertAlone) {
   EXPECT_EQ(line.RightText(), "Block: 1 / 2 bytes");
   EXPECT_TRUE(line.RightAlert());
   line.AttachPeer(nullptr);
+}
+
+// A peer that keeps the part of each canvas change.
+class PartPeer : public Peer {
+ public:
+  explicit PartPeer(const Control& control) : control_(control) {}
+  void Changed(Property what) override {
+    changes.push_back(what);
+    if (what == Property::Canvas) parts.push_back(control_.ChangedPart());
+  }
+  std::vector<Property> changes;
+  std::vector<std::optional<Rect>> parts;
+
+ private:
+  const Control& control_;
+};
+
+GridCell CellOf(int width, int height) { return {Bitmap(width, height), {"a", "b"}, 0}; }
+
+// Three cells of 100 (+ padding) across a view 250 wide: two in the first
+// row, one in the second.
+TEST(CellGridTest, LaysRowsOutAndRepaintsOnlyTheChangedCell) {
+  Form form("form", "");
+  auto& grid = form.Add<CellGrid>("grid");
+  grid.SetBounds({0, 0, 250, 60});
+  grid.SetCells({CellOf(10, 10), CellOf(40, 30), CellOf(10, 10)});
+  const int pad = CellGrid::kCellPad;
+  EXPECT_EQ(grid.CellBox(0), (Rect{pad, pad, 108, 30 + 3 * pad + 2 * CellGrid::kLineHeight}));
+  EXPECT_EQ(grid.CellBox(1).left, pad + 108 + pad);
+  EXPECT_EQ(grid.CellBox(2).top, pad + grid.CellBox(0).height + pad);
+  EXPECT_EQ(grid.PictureBox(1), (Rect{grid.CellBox(1).left + 34, grid.CellBox(1).top + pad, 40, 30}));
+  EXPECT_EQ(grid.CellAt(grid.CellBox(2).left + 1, grid.CellBox(2).top + 1), 2);
+  EXPECT_EQ(grid.CellAt(240, 1), -1);
+
+  PartPeer peer(grid);
+  grid.AttachPeer(&peer);
+  grid.SetCell(1, CellOf(40, 30));
+  ASSERT_EQ(peer.parts.size(), 1u);
+  EXPECT_EQ(peer.parts[0], grid.CellBox(1));
+  // A cell of another size lays the rows out again.
+  grid.SetCell(1, CellOf(200, 30));
+  EXPECT_EQ(peer.changes.back(), Property::Content);
+  EXPECT_EQ(grid.CellBox(2).top, grid.CellBox(1).top + grid.CellBox(1).height + pad);
+  grid.AttachPeer(nullptr);
+}
+
+TEST(CellGridTest, OrderLeavesOutUnknownAndRepeatedCellsAndTheCurrentOneScrollsIntoView) {
+  Form form("form", "");
+  auto& grid = form.Add<CellGrid>("grid");
+  grid.SetBounds({0, 0, 120, 60});
+  std::vector<GridCell> cells;
+  for (int i = 0; i < 5; ++i) cells.push_back(CellOf(10, 10));
+  grid.SetCells(std::move(cells));
+  grid.SetOrder({4, 9, 2, 4, -1, 0});
+  EXPECT_EQ(grid.Order(), (std::vector<int>{4, 2, 0}));
+  EXPECT_EQ(grid.CellBox(1), Rect{});
+  EXPECT_EQ(grid.Neighbour(4, 0, 1), 2);
+  EXPECT_EQ(grid.Neighbour(0, 1, 0), 0);
+  EXPECT_EQ(grid.Neighbour(1, 1, 0), 4);  // not shown: the first shown
+  grid.SetCurrent(0);
+  const Rect box = grid.CellBox(0);
+  EXPECT_EQ(grid.ScrollY(), box.top + box.height + CellGrid::kCellPad - 60);
+  grid.SetCurrent(4);
+  EXPECT_EQ(grid.ScrollY(), 0);
+  grid.ScrollTo(1 << 20);
+  EXPECT_EQ(grid.ScrollY(), grid.ContentHeight() - 60);
+  // A click goes to the cell under it, scrolled.
+  int clicked = -1;
+  grid.OnCellClick = [&](int cell) { clicked = cell; };
+  grid.UserClick(box.left + 1, box.top + 1 - grid.ScrollY());
+  EXPECT_EQ(clicked, 0);
 }
 
 }  // namespace
