@@ -59,6 +59,7 @@ class TformUsage {
   ui::Button* cmdMerge = nullptr;
 
  private:
+  void FormResize();
   void ShowRows();
   void ShowChosen();
   void EntryChosen();
