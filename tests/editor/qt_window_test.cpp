@@ -67,9 +67,10 @@ TEST_F(QtWindowTest, WidgetsStandWhereTheWindowPlacesThem) {
   ASSERT_NE(bar, nullptr);
   ASSERT_EQ(bar->actions().size(), 6);
   EXPECT_EQ(bar->actions()[0]->text().toStdString(), "&الملف");
-  EXPECT_FALSE(bar->actions()[2]->isEnabled());  // graphics menu
-  // The edit menu comes last; its items carry their keys.
-  const QMenu* edit = bar->actions()[5]->menu();
+  EXPECT_FALSE(bar->actions()[3]->isEnabled());  // graphics menu
+  // The edit menu comes second, help last; the edit items carry their keys.
+  EXPECT_EQ(bar->actions()[5]->text().toStdString(), "&مساعدة");
+  const QMenu* edit = bar->actions()[1]->menu();
   ASSERT_NE(edit, nullptr);
   ASSERT_EQ(edit->actions().size(), 5);
   EXPECT_EQ(edit->actions()[0]->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});

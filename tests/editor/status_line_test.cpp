@@ -298,6 +298,7 @@ TEST_F(StatusLineTest, ScriptThatDoesNotFitShowsTheBytesOverInRed) {
   // The next report is in the usual colour.
   backend.Choose(*form.mnuCreateGUIfile);
   EXPECT_FALSE(form.StatusBar1->TextAlert());
+  backend.QueueAnswer(ui::MsgAnswer::Yes);  // lose the edits
   OpenBytes("fw.bin", MakeFirmware(TwoGraphics(), true));
   EXPECT_FALSE(form.StatusBar1->RightAlert());
 }

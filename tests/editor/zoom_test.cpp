@@ -392,7 +392,7 @@ TEST_F(ZoomWindowTest, ScaleKeepsTheMiddleOrThePointUnderThePointer) {
   PickScale(16);
   EXPECT_EQ(canvas().OriginX(), 20 * 16 - 20);
   EXPECT_EQ(canvas().OriginY(), 30 * 16 - 30);
-  backend.MouseMove(canvas(), 8, 4);  // content (328, 484): pixel (20, 30) still
+  backend.MouseMove(canvas(), 20, 30);  // the same place of the view: pixel (20, 30) still
   EXPECT_EQ(zoom().lblPixel->Caption().rfind("X: 20  Y: 30 ", 0), 0u);
 }
 

@@ -731,12 +731,30 @@ void QtBackend::PlaceBesideOthers(const Form& form, QWidget* window) {
   new PlaceKeeper(*this, form, window);
 }
 
+namespace {
+
+// A window manager adds its frame (the title bar) only once the window shows:
+// a window that fitted without it may then reach past the screen's edge. It
+// is moved fully onto the screen then; one that fits stays where it is.
+void KeepFrameOnScreenOnceShown(QWidget* window) {
+  for (const int after : {150, 600}) {
+    QTimer::singleShot(after, window, [window] {
+      const QScreen* screen = window->screen();
+      if (screen == nullptr || !window->isVisible()) return;
+      if (!screen->availableGeometry().contains(window->frameGeometry())) KeepOnScreen(window);
+    });
+  }
+}
+
+}  // namespace
+
 int QtBackend::Run(Form& main_form) {
   Realize(main_form);
   QWidget* window = WindowOf(main_form);
   if (main_form.OnShow) DispatchEvent(main_form.OnShow);
   Place(main_form, window);
   window->show();
+  KeepFrameOnScreenOnceShown(window);
   return QApplication::exec();
 }
 
@@ -756,6 +774,7 @@ void QtBackend::Show(Form& form) {
   if (form.OnShow) form.OnShow();
   if (first) PlaceBesideOthers(form, window);
   window->show();
+  if (first) KeepFrameOnScreenOnceShown(window);
   window->raise();
   window->activateWindow();
 }

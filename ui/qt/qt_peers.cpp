@@ -365,8 +365,9 @@ void ControlPeer::ApplyListViewItems() {
   table->addTopLevelItems(items);
   // Each column at least as wide as its heading and its widest cell.
   for (int c = 0; c + 1 < table->columnCount(); ++c) {
-    const int fits = std::max(table->sizeHintForColumn(c), table->header()->sectionSizeHint(c));
-    table->setColumnWidth(c, std::max(model.Columns()[static_cast<std::size_t>(c)].width, fits));
+    table->resizeColumnToContents(c);
+    const int designed = model.Columns()[static_cast<std::size_t>(c)].width;
+    if (table->columnWidth(c) < designed) table->setColumnWidth(c, designed);
   }
   ApplyListViewSelection();
   if (table->verticalScrollBar() != nullptr) table->verticalScrollBar()->setValue(scrolled);
