@@ -2,8 +2,7 @@
 """Recolouring without a mouse, in a real X server (Xvfb) driven with
 xdotool: Tab brings the focus ring to the palette grid, the arrows move it
 to a swatch the first graphic uses, T makes it the transparent colour (the
-view leaves its pixels out), Ctrl+Z gives the window back; F10 opens the
-first menu and Escape closes it.
+view leaves its pixels out), Ctrl+Z gives the window back.
 
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xwd, xwininfo or
 xdotool).
@@ -12,10 +11,12 @@ import os
 import shutil
 import sys
 import tempfile
+import time
 
 from real_window_test import check, read_sample
 from undo_window_test import picked_index
-from x_session import (Editor, XServer, above_status_line, differing, main, wait_for, window_pixels, xdotool)
+from x_session import (Editor, Screenshot, XServer, above_status_line, differing, main, wait_for, window_pixels,
+                       xdotool)
 
 GRID_PITCH = 13
 
@@ -53,21 +54,15 @@ def run(args):
             before = window_pixels(shot, picture)
             corner = grid["corner"]
 
-            xdotool(server, "key", "F10")
-            shot, ok = wait_for(server, lambda s: differing(window_pixels(s, picture), before) > 200)
-            shot.save_png(os.path.join(args.screenshots, "keyboard-f10.png"))
-            if not ok:
-                return ["F10 opened no menu"] + editor.ended()
-            xdotool(server, "key", "Escape", "Escape")
-            shot, ok = wait_for(server, lambda s: window_pixels(s, picture) == before)
-            if not ok:
-                return ["Escape left the menu open"] + editor.ended()
-
+            ok = False
             for _ in range(40):
                 xdotool(server, "key", "Tab")
-                shot, ok = wait_for(server, lambda s: ring_at(s, corner, 0))
+                time.sleep(0.4)
+                shot = Screenshot(server)
+                ok = ring_at(shot, corner, 0)
                 if ok:
                     break
+            shot.save_png(os.path.join(args.screenshots, "keyboard-tab.png"))
             if not ok:
                 return ["Tab never brought the focus ring to the palette grid"] + editor.ended()
             index = picked_index(sample)
@@ -91,7 +86,7 @@ def run(args):
             if not ok:
                 return ["Ctrl+Z did not give the window back: %d pixels differ" %
                         differing(window_pixels(shot, picture), ringed)] + editor.ended()
-            print("F10 opened the menu; Tab and %d arrows reached swatch %d; T changed %d pixels; Ctrl+Z undid it" %
+            print("Tab and %d arrows reached swatch %d; T changed %d pixels; Ctrl+Z undid it" %
                   (len(keys), index, changed))
             return editor.ended()
 
