@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QTimer>
 #include <QTranslator>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -153,6 +154,15 @@ int main(int argc, char** argv) {
   velmorant::TformAboutBox about(state);
   velmorant::TformVelmorantEditor editor(app, state, about);
 
+  // A question at start (recovery, the open's own boxes) leaves the focus
+  // nowhere without a window manager: the main window takes it back once no
+  // box is up, so that its shortcuts work at once.
+  const auto focus_main = [&backend, &editor] {
+    QWidget* window = backend.WindowOf(editor.Form());
+    if (window == nullptr || QApplication::activeModalWidget() != nullptr) return;
+    window->raise();
+    window->activateWindow();
+  };
   // The recent files and the recovery copies, unless the user wants none.
   std::unique_ptr<ui::Settings> settings;
   if (!options.parser.isSet(options.no_settings)) {
@@ -164,11 +174,21 @@ int main(int argc, char** argv) {
       settings = std::make_unique<ui::QtSettings>();
     }
     editor.KeepSession(*settings, velmorant::RecoveryRootFromEnvironment());
-    QTimer::singleShot(0, [&app, &editor] { app.Dispatch([&] { editor.OfferRecovery(); }); });
+    backend.KeepWindowPlaces(settings.get());
+    QTimer::singleShot(0, [&app, &editor, focus_main] {
+      app.Dispatch([&] { editor.OfferRecovery(); });
+      focus_main();
+    });
   }
   if (!options.parser.positionalArguments().isEmpty()) {
     const std::string path = OpenablePath(options.parser.positionalArguments().first());
-    QTimer::singleShot(0, [&app, &editor, path] { app.Dispatch([&] { editor.OpenFile(path); }); });
+    QTimer::singleShot(0, [&app, &editor, path, focus_main] {
+      app.Dispatch([&] { editor.OpenFile(path); });
+      focus_main();
+    });
   }
-  return app.Run(editor.Form());
+  QTimer::singleShot(0, focus_main);
+  const int status = app.Run(editor.Form());
+  backend.KeepWindowPlaces(nullptr);  // the settings go before the windows
+  return status;
 }

@@ -126,6 +126,19 @@ void TformVelmorantEditor::BuildMenu() {
   mnuExit = &mnuFile->Add("mnuExit", "&خروج");
   mnuExit->SetShortCut("Ctrl+Q");
 
+  // Edit stands second, after the file menu, as on every desktop.
+  mnuEdit = &bar.Add("mnuEdit", "&تحرير");
+  mnuUndo = &mnuEdit->Add("mnuUndo", "&تراجع");
+  mnuUndo->SetShortCut("Ctrl+Z");
+  mnuRedo = &mnuEdit->Add("mnuRedo", "&إلغاء التراجع");
+  mnuRedo->SetShortCut("Ctrl+Shift+Z");
+  mnuRedo->SetOtherShortCuts({"Ctrl+Y"});
+  mnuEdit->Add("N4", "-");
+  mnuCopyGraphic = &mnuEdit->Add("mnuCopyGraphic", "&نسخ الجرافيك");
+  mnuCopyGraphic->SetShortCut("Ctrl+C");
+  mnuPasteGraphic = &mnuEdit->Add("mnuPasteGraphic", "&لصق الجرافيك");
+  mnuPasteGraphic->SetShortCut("Ctrl+V");
+
   mnuPalette = &bar.Add("mnuPalette", "&الالوان");
   mnuPLTExtract = &mnuPalette->Add("mnuPLTExtract", "&استخراج");
   mnuPLTReset = &mnuPalette->Add("mnuPLTReset", "&اعادة");
@@ -156,7 +169,7 @@ void TformVelmorantEditor::BuildMenu() {
     item->SetAutoCheck(true);
   mnuDitherNone->SetChecked(true);
 
-  mnuScript = &bar.Add("mnuScript", "Velmorant");
+  mnuScript = &bar.Add("mnuScript", "&Velmorant");
   mnuScriptCompile = &mnuScript->Add("mnuScriptCompile", "&تجميع");
   mnuScriptInsert = &mnuScript->Add("mnuScriptInsert", "&دمج في الفلاش");
   mnuCreateGUIfile = &mnuScript->Add("mnuCreateGUIfile", "&ابتكار GUI file");
@@ -168,20 +181,8 @@ void TformVelmorantEditor::BuildMenu() {
   mnuSheetExport = &mnuScript->Add("mnuSheetExport", "تصدير الورقة");
   mnuSheetImport = &mnuScript->Add("mnuSheetImport", "استيراد الورقة");
 
-  mnuHelp = &bar.Add("mnuHelp", "مساعدة");
+  mnuHelp = &bar.Add("mnuHelp", "&مساعدة");
   mnuHelpAbout = &mnuHelp->Add("mnuHelpAbout", "&عن البرنامج");
-
-  mnuEdit = &bar.Add("mnuEdit", "&تحرير");
-  mnuUndo = &mnuEdit->Add("mnuUndo", "&تراجع");
-  mnuUndo->SetShortCut("Ctrl+Z");
-  mnuRedo = &mnuEdit->Add("mnuRedo", "&إلغاء التراجع");
-  mnuRedo->SetShortCut("Ctrl+Shift+Z");
-  mnuRedo->SetOtherShortCuts({"Ctrl+Y"});
-  mnuEdit->Add("N4", "-");
-  mnuCopyGraphic = &mnuEdit->Add("mnuCopyGraphic", "&نسخ الجرافيك");
-  mnuCopyGraphic->SetShortCut("Ctrl+C");
-  mnuPasteGraphic = &mnuEdit->Add("mnuPasteGraphic", "&لصق الجرافيك");
-  mnuPasteGraphic->SetShortCut("Ctrl+V");
 
   for (ui::MenuItem* item : {mnuRecentFiles, mnuPLTExtract, mnuPLTReset, mnuPLTSaveFile, mnuPLTLoadFile, mnuPLTUsage, mnuPLTEditEntry,
                              mnuGFX, mnuScript, mnuScriptInsert, mnuCreateGUIfile, mnuUndo, mnuRedo, mnuCopyGraphic, mnuPasteGraphic})
@@ -216,6 +217,8 @@ void TformVelmorantEditor::ConnectHandlers() {
   usage_.OnGraphicChosen = [this](std::size_t graphic) { UsageGraphicChosen(graphic); };
   usage_.OnSwap = AsStep([this] { UsageSwapClick(); });
   usage_.OnMerge = AsStep([this] { UsageMergeClick(); });
+  // Undo, redo and the other shortcuts of the menus work there too.
+  usage_.Form().OnKeyDown = [this](const std::string& keys) { return ZoomOtherKey(keys); };
   mnuScriptCompile->OnClick = [this] { mnuScriptCompileClick(); };
   mnuScriptInsert->OnClick = [this] { mnuScriptInsertClick(); };
   mnuCreateGUIfile->OnClick = [this] { mnuCreateGUIfileClick(); };
@@ -242,6 +245,7 @@ void TformVelmorantEditor::ConnectHandlers() {
     shpHideMouseDown(s, shift, x, y);
   });
   form_.OnDropFile = [this](const std::string& path) { OpenFile(path); };
+  form_.OnKeyDown = [this](const std::string& keys) { return PaletteGridKey(keys); };
   zoom_.OnPixelMouseDown = AsStep([this](ui::ShiftState shift, int shown, PixelSpot spot) {
     ZoomPixelMouseDown(shift, shown, spot);
   });
@@ -249,6 +253,9 @@ void TformVelmorantEditor::ConnectHandlers() {
   zoom_.OnStrokeStart = [this] { TakeOpenedPrint(); };
   zoom_.OnPixelsChanged = [this](int shown, const PixelRect& changed) { RedrawViewPixels(shown, changed); };
   zoom_.OnOtherKey = [this](const std::string& keys) { return ZoomOtherKey(keys); };
+  zoom_.Later = [this](int milliseconds, std::function<void()> task) {
+    app_.GetBackend().CallLater(milliseconds, std::move(task));
+  };
   // The run's recovery folder goes as soon as the window may close: what
   // follows is no longer the user's work.
   form_.OnCloseQuery = [this] {
@@ -274,6 +281,7 @@ void TformVelmorantEditor::FormCreate() {
       state_.Swatches[i] = &swatch;
     }
   }
+  state_.Swatches[grid_focus_]->SetTabStop(true);
   ImageGFX->Canvas();  // a new canvas is black
   SetStartCaption();
   UpdateBudget();
@@ -281,6 +289,11 @@ void TformVelmorantEditor::FormCreate() {
 
 void TformVelmorantEditor::SetStartCaption() {
   form_.SetCaption(std::string(kApplicationTitle) + " - " + state_.VersionText + " - " + kCredit);
+}
+
+void TformVelmorantEditor::ShowDocumentName() {
+  form_.SetCaption(std::string(kApplicationTitle) + " - " + state_.VersionText + " - " + kCredit + " - " +
+                   state_.BaseName);
 }
 
 void TformVelmorantEditor::mnuExitClick() { app_.GetBackend().Close(form_); }

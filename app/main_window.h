@@ -77,6 +77,8 @@ class TformVelmorantEditor {
   // What a command tells on the status line. Paths are shown relative to
   // the work folder, figures with thousands separators.
   void ReportStatus(const std::string& text);
+  // The same in red: something the user must see before going on.
+  void ReportAlert(const std::string& text);
   // "Wrote <path> (N bytes)".
   void ReportWritten(const std::string& path, std::uint64_t bytes);
   // Writes the file whole (ui::WriteWholeFile) and reports it; when the
@@ -216,6 +218,14 @@ class TformVelmorantEditor {
   // A press on pixel `spot` of graphic `shown` in the zoom window.
   void ZoomPixelMouseDown(ui::ShiftState shift, int shown, PixelSpot spot);
   void mnuPLTResetClick();
+  // The palette grid by keyboard: arrows move the focus ring over the
+  // swatches, Enter or Space is a left press on the swatch, T or Shift+F10
+  // a right one. False for a key the grid does not use, or when it does not
+  // have the focus.
+  bool PaletteGridKey(const std::string& keys);
+  // The swatch that Tab reaches; it has the focus ring while it has the focus.
+  int GridFocus() const { return grid_focus_; }
+  void MoveGridFocus(int index);
   bool IsColourShared(std::uint32_t current, int index) const;
 
   // ---- workbench/entry_editor.cpp ----
@@ -480,6 +490,9 @@ class TformVelmorantEditor {
   void BuildMenu();
   void ConnectHandlers();
   void SetStartCaption();
+  // The caption names the file whose content the window shows (BaseName);
+  // the mark of unsaved edits is put back by ShowEditState.
+  void ShowDocumentName();
   // OpenFile once the user agreed to lose unsaved edits.
   void OpenWithoutAsking(const std::string& path, std::optional<FirmwareFile> read);
   // The open command's work; OpenFile reports a failure of it.
@@ -575,6 +588,10 @@ class TformVelmorantEditor {
   std::uint64_t status_reports_ = 0;  // texts the status line has shown
   bool unattended_ = false;
   std::string last_picture_folder_;
+  // The folder of the file whose content the window shows: the open dialog
+  // starts there.
+  std::string opened_folder_;
+  int grid_focus_ = 0;
   // What the last coding of an imported picture found, for the status line.
   struct ImportIndexing {
     std::optional<int> moved_entry;  // a reordered table: the entry moved to the front

@@ -13,6 +13,11 @@ void TformVelmorantEditor::ReportStatus(const std::string& text) {
   ++status_reports_;
 }
 
+void TformVelmorantEditor::ReportAlert(const std::string& text) {
+  StatusBar1->SetText(text, true);
+  ++status_reports_;
+}
+
 std::string TformVelmorantEditor::RelativeToWorkFolder(const std::string& path) const {
   const std::string& folder = state_.WorkFolder;
   if (!folder.empty() && path.compare(0, folder.size(), folder) == 0) {

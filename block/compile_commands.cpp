@@ -6,19 +6,34 @@
 #include "block/firmware_file.h"
 #include "block/gui_block.h"
 #include "block/zlib_stream.h"
+#include "core/text.h"
 #include "script/chunks.h"
 #include "ui/file_system.h"
 
 namespace velmorant {
 
+// A block too long for its slot cannot be inserted: the edits are not yet in
+// anything the device can take, so the mark of unsaved edits stays and the
+// status line says by how much the block is over, in red.
 void TformVelmorantEditor::mnuScriptCompileClick() {
   state_.CompiledScript = AssembleScript();
   WriteAndReport(state_.WorkFolder + "VElmorant_TEST.GUI", state_.CompiledScript);
+  const std::string written = StatusBar1->Text();
+  const std::uint64_t picked_before = state_.PickedUpRevision;
+  const std::optional<ContentPrint> print_before = history_.picked_up;
+  const std::uint64_t loaded = state_.LoadRevision;
   ScriptPickedUp();
   const bool compress =
       state_.WasCompressed ||
       Ask(ui::MsgKind::Confirmation, "Do you want to compress it?", ui::MsgButtons::YesNo) == ui::MsgAnswer::Yes;
   BuildCompiledBlock(compress);
+  const std::size_t length = state_.CompiledBlock.size();
+  if (length <= kGuiSlotSize || state_.LoadRevision != loaded) return;
+  state_.PickedUpRevision = picked_before;
+  history_.picked_up = print_before;
+  ShowEditState();
+  ReportAlert(written + "; the GUI block does not fit its slot: " + WithThousands(length - kGuiSlotSize) +
+              " bytes over");
 }
 
 std::size_t TformVelmorantEditor::BlockLengthOf(const Bytes& script, bool compress) {
@@ -73,15 +88,15 @@ TformVelmorantEditor::InsertOutcome TformVelmorantEditor::InsertCompiledBlock(co
   // give a firmware image the device cannot read.
   if (state_.CompiledBlock.size() != kGuiSlotSize) {
     Ask(ui::MsgKind::Error,
-        "The compiled GUI block is " + std::to_string(state_.CompiledBlock.size()) +
-            " bytes long and does not fit the 65536-byte slot of the firmware. Nothing was written.",
+        "The compiled GUI block is " + WithThousands(state_.CompiledBlock.size()) +
+            " bytes long and does not fit the 65,536-byte slot of the firmware. Nothing was written.",
         ui::MsgButtons::Yes);
     return InsertOutcome::DoesNotFit;
   }
   if (image.Size() - at < kGuiSlotSize) {
     Ask(ui::MsgKind::Error,
-        "The GUI block of this firmware has only " + std::to_string(image.Size() - at) +
-            " bytes up to the end of the file, fewer than its 65536-byte slot. Nothing was written.",
+        "The GUI block of this firmware has only " + WithThousands(image.Size() - at) +
+            " bytes up to the end of the file, fewer than its 65,536-byte slot. Nothing was written.",
         ui::MsgButtons::Yes);
     return InsertOutcome::DoesNotFit;
   }

@@ -24,7 +24,7 @@ std::string BaseNameOf(const std::string& file_name) {
 // A bare script is kept as it is: no larger than an unpacked one may be.
 void CheckBareScriptSize(const std::string& path, std::size_t size) {
   if (size <= kMaxInflatedSize) return;
-  throw std::runtime_error("The script \"" + path + "\" is " + std::to_string(size) +
+  throw std::runtime_error("The script \"" + path + "\" is " + WithThousands(size) +
                            " bytes long; a script may be at most " + std::to_string(kMaxInflatedSize >> 20) +
                            " MiB.");
 }
@@ -60,6 +60,7 @@ Bytes InflateScriptOf(const std::string& name, const Bytes& payload) {
 
 void TformVelmorantEditor::UseFileNames(const std::string& path) {
   state_.WorkFolder = ui::FolderOf(path);
+  opened_folder_ = state_.WorkFolder;
   state_.BaseName = BaseNameOf(ui::FileNameOf(path));
 }
 
@@ -67,7 +68,9 @@ void TformVelmorantEditor::UseFileNames(const std::string& path) {
 // need not look for a file first.
 void TformVelmorantEditor::mnuLoadFirmwareClick() {
   if (!MayDiscardEdits(kOpenQuestion)) return;
-  const std::optional<std::string> path = app_.GetDialogs().OpenFile(ForPurpose(dlgOpenFirmware, kOpenFileTitle, false));
+  // In the folder of the file open now; before any, where the last dialog was.
+  ForPurpose(dlgOpenFirmware, kOpenFileTitle, false).initial_folder = state_.Source ? opened_folder_ : std::string();
+  const std::optional<std::string> path = app_.GetDialogs().OpenFile(dlgOpenFirmware);
   if (!path) return;
   OpenWithoutAsking(*path, std::nullopt);
 }
@@ -112,6 +115,9 @@ void TformVelmorantEditor::OpenAndReport(const std::string& path, std::optional<
     // A file opened while the box is up came later: it stays.
     if (!AskAndStillLoaded(ui::MsgKind::Information, "True Velmorant", ui::MsgButtons::Yes)) return;
     state_.ScriptFolder.clear();
+    // The header shown stays the last block's, but the graphics and the
+    // outputs are the script's: the caption names it.
+    ShowDocumentName();
     state_.Source = OpenedSource{name, SourceKind::Script};
     HandOver(file.whole, state_.Script);
     ParseScript(state_.Script);
@@ -135,8 +141,7 @@ void TformVelmorantEditor::OpenAndReport(const std::string& path, std::optional<
   lblName->SetCaption("Name : " + Latin1ToUtf8(block.name));
   lblVersion->SetCaption("Version : " + Latin1ToUtf8(block.version));
   lblDate->SetCaption("Date : " + Latin1ToUtf8(block.date));
-  form_.SetCaption(std::string(kApplicationTitle) + " - " + state_.VersionText + " - " + kCredit + " - " +
-                   state_.BaseName);
+  ShowDocumentName();
   state_.WasCompressed = compressed;
   shpCompressed->SetBrushColour(compressed ? ui::kGreen : ui::kRed);
   state_.Source = OpenedSource{name, at == 0 ? SourceKind::Block : SourceKind::Firmware, block.name,

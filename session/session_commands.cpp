@@ -284,8 +284,8 @@ TformVelmorantEditor::RecoveryChoice TformVelmorantEditor::RecoverLeftRun(LeftRu
 }
 
 // Over the original the script is laid as a bare script opened over a
-// firmware image is: the header, the caption and the compression stay the
-// file's. On its own it is a bare script named after the original.
+// firmware image is: the header and the compression stay the file's, and the
+// caption names it. On its own it is a bare script named after the original.
 void TformVelmorantEditor::LayRecoveredCopy(const RecoveryCopy& copy, bool over_original) {
   const ContentPrint opened = PrintContent();
   if (!over_original) {
@@ -297,6 +297,7 @@ void TformVelmorantEditor::LayRecoveredCopy(const RecoveryCopy& copy, bool over_
     source.kind = SourceKind::Script;
     state_.Source = source;
     original_.reset();
+    ShowDocumentName();
   }
   // The palette reset goes back to the file's colours, as it would have in
   // the run that died.

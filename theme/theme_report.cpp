@@ -19,7 +19,7 @@ std::string IdList(const std::vector<std::uint32_t>& ids) {
   return text;
 }
 
-std::string SizeText(unsigned width, unsigned height) { return std::to_string(width) + " x " + std::to_string(height); }
+std::string SizeText(unsigned width, unsigned height) { return std::to_string(width) + " \u00D7 " + std::to_string(height); }
 
 void Line(std::string& out, const std::string& what, const std::vector<std::uint32_t>& ids) {
   if (!ids.empty()) out += what + ": " + IdList(ids) + "\n";

@@ -74,6 +74,10 @@ void Control::SetHint(std::string hint) {
   if (Change(hint_, std::move(hint))) Notify(Property::Hint);
 }
 
+void Control::SetTabStop(bool on) {
+  if (Change(tab_stop_, on)) Notify(Property::TabStop);
+}
+
 void Control::SetFocus() {
   if (Form* form = FormOf(this)) form->SetFocusedControl(this);
   if (peer_ != nullptr) peer_->Focus();
@@ -178,6 +182,12 @@ void Form::UserResize(int width, int height) {
   if (OnResize) OnResize();
 }
 
+void Form::SetMinimumSize(int width, int height) {
+  min_width_ = width;
+  min_height_ = height;
+  Notify(Property::Bounds);
+}
+
 bool Form::UserKeyDown(const std::string& keys) { return Enabled() && OnKeyDown && OnKeyDown(keys); }
 
 void PageControl::SetActivePage(TabSheet* page) {
@@ -237,6 +247,10 @@ void ListBox::UserSelect(int index) {
 }
 
 // ---- ComboBox ----
+
+void ComboBox::SetSwatches(std::vector<Colour> swatches) {
+  if (Change(swatches_, std::move(swatches))) Notify(Property::Items);
+}
 
 void ComboBox::AddItem(std::string item) {
   items_.push_back(std::move(item));
@@ -313,6 +327,14 @@ void Image::UserMouseDown(ShiftState shift, int x, int y) {
   if (Enabled() && OnMouseDown) OnMouseDown(shift, x, y);
 }
 
+void Image::UserMouseMove(ShiftState shift, int x, int y) {
+  if (Enabled() && OnMouseMove) OnMouseMove(shift, x, y);
+}
+
+void Image::UserMouseLeave() {
+  if (OnMouseLeave) OnMouseLeave();
+}
+
 // ---- ScrollCanvas ----
 
 bool ScrollCanvas::ClampOrigin() {
@@ -377,8 +399,9 @@ void ScrollCanvas::UserMouseLeave() {
 
 // ---- StatusBar ----
 
-void StatusBar::SetText(std::string text) {
-  if (Change(text_, std::move(text))) Notify(Property::Status);
+void StatusBar::SetText(std::string text, bool alert) {
+  const bool changed = Change(text_, std::move(text));
+  if (Change(text_alert_, alert) || changed) Notify(Property::Status);
 }
 
 void StatusBar::SetRight(std::string text, bool alert) {

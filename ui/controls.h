@@ -37,7 +37,7 @@ using ShiftState = unsigned;
 
 enum class Property {
   Caption, Bounds, Visible, Enabled, Hint, Checked, Items, ItemIndex,
-  Brush, Pen, Picture, Canvas, ActivePage, Content, ShortCut, Status,
+  Brush, Pen, Picture, Canvas, ActivePage, Content, ShortCut, Status, TabStop,
 };
 
 // What a backend attaches to a control or menu item to mirror it on screen.
@@ -96,6 +96,11 @@ class Control {
   // Gives the keyboard focus to this control (recorded on its form).
   void SetFocus();
   bool Focused() const;
+  // Whether Tab reaches a shape (controls of other kinds take the focus as
+  // their kind does). A shape that is a tab stop shows a ring while it has
+  // the focus.
+  bool TabStop() const { return tab_stop_; }
+  void SetTabStop(bool on);
   // True when this control and all its parents are visible, and every tab
   // sheet on the way is the active page of its page control.
   bool Showing() const;
@@ -127,6 +132,7 @@ class Control {
   std::string hint_;
   bool show_hint_ = false;
   std::intptr_t tag_ = 0;
+  bool tab_stop_ = false;
   Peer* peer_ = nullptr;
   std::optional<Rect> changed_part_;
 };
@@ -204,6 +210,10 @@ class Form : public Control {
   // The form's client area keeps this size; bounds hold position and size.
   bool Resizable() const { return resizable_; }
   void SetResizable(bool on) { resizable_ = on; }
+  // The smallest client area the user may resize a resizable form to.
+  int MinWidth() const { return min_width_; }
+  int MinHeight() const { return min_height_; }
+  void SetMinimumSize(int width, int height);
   bool CentreOnScreen() const { return centre_; }
   void SetCentreOnScreen(bool on) { centre_ = on; }
   Control* FocusedControl() const { return focused_; }
@@ -234,6 +244,8 @@ class Form : public Control {
  private:
   MenuItem menu_;
   bool resizable_ = false;
+  int min_width_ = 0;
+  int min_height_ = 0;
   bool centre_ = false;
   Control* focused_ = nullptr;
   int modal_result_ = 0;
@@ -341,9 +353,14 @@ class ComboBox : public Control {
   // range or already picked.
   void UserSelect(int index);
   std::function<void()> OnChange;
+  // A colour shown beside each item, by index; items past the list's end
+  // show none.
+  const std::vector<Colour>& Swatches() const { return swatches_; }
+  void SetSwatches(std::vector<Colour> swatches);
 
  private:
   std::vector<std::string> items_;
+  std::vector<Colour> swatches_;
   int item_index_ = -1;
 };
 
@@ -400,6 +417,12 @@ class Image : public Control {
   bool AutoSize = false;
   std::function<void(ShiftState, int x, int y)> OnMouseDown;
   void UserMouseDown(ShiftState shift, int x, int y);
+  // The pointer over the image (the backend reports moves only to an image
+  // that has this handler), and its leaving.
+  std::function<void(ShiftState, int x, int y)> OnMouseMove;
+  std::function<void()> OnMouseLeave;
+  void UserMouseMove(ShiftState shift, int x, int y);
+  void UserMouseLeave();
 
  private:
   // Never null; shared only while nobody draws on it (Canvas copies first).
@@ -646,13 +669,16 @@ class StatusBar : public Control {
  public:
   StatusBar(Control* parent, std::string name) : Control(ControlKind::StatusBar, parent, std::move(name)) {}
   const std::string& Text() const { return text_; }
-  void SetText(std::string text);
+  // An alert text is shown in red, as the right text's alert is.
+  void SetText(std::string text, bool alert = false);
+  bool TextAlert() const { return text_alert_; }
   const std::string& RightText() const { return right_text_; }
   bool RightAlert() const { return right_alert_; }
   void SetRight(std::string text, bool alert);
 
  private:
   std::string text_;
+  bool text_alert_ = false;
   std::string right_text_;
   bool right_alert_ = false;
 };

@@ -106,16 +106,16 @@ constexpr MessageText kTexts[] = {
      "Merge palette entry {a} into entry {b}? Its pixels take index {b} and its colour; entry {a} stays in the palette, unused. Firmware code that draws with fixed palette indices may still use entry {a}. Entry {a} is the transparent index and stays so: those pixels become visible. Do you want to continue?"},
     {"Merge palette entry {a} into entry {b}? Its pixels take index {b} and its colour; entry {a} stays in the palette, unused. Firmware code that draws with fixed palette indices may still use entry {a}. Do you want to continue?",
      "Merge palette entry {a} into entry {b}? Its pixels take index {b} and its colour; entry {a} stays in the palette, unused. Firmware code that draws with fixed palette indices may still use entry {a}. Do you want to continue?"},
-    {"The compiled GUI block is {size} bytes long and does not fit the 65536-byte slot of the firmware. Nothing was "
+    {"The compiled GUI block is {size} bytes long and does not fit the 65,536-byte slot of the firmware. Nothing was "
      "written.",
-     "The compiled GUI block is {size} bytes long and does not fit the 65536-byte slot of the firmware. Nothing was "
+     "The compiled GUI block is {size} bytes long and does not fit the 65,536-byte slot of the firmware. Nothing was "
      "written."},
-    {"The GUI block of this firmware has only {size} bytes up to the end of the file, fewer than its 65536-byte slot. "
+    {"The GUI block of this firmware has only {size} bytes up to the end of the file, fewer than its 65,536-byte slot. "
      "Nothing was written.",
-     "The GUI block of this firmware has only {size} bytes up to the end of the file, fewer than its 65536-byte slot. "
+     "The GUI block of this firmware has only {size} bytes up to the end of the file, fewer than its 65,536-byte slot. "
      "Nothing was written."},
-    {"The graphic {id} is {width} x {height} pixels, too large to export (at most {max} pixels).",
-     "The graphic {id} is {width} x {height} pixels, too large to export (at most {max} pixels)."},
+    {"The graphic {id} is {width} \u00D7 {height} pixels, too large to export (at most {max} pixels).",
+     "The graphic {id} is {width} \u00D7 {height} pixels, too large to export (at most {max} pixels)."},
     {"The changes have not been compiled! Do you want to quit and lose them?",
      "The changes have not been compiled! Do you want to quit and lose them?"},
     {"The changes have not been compiled! Do you want to open another file and lose them?",

@@ -54,9 +54,9 @@ constexpr std::uint64_t kMaxExportedPixels = std::uint64_t{1} << 24;
 void CheckExportable(const TGFX& g) {
   const std::uint64_t pixels = std::uint64_t{g.Width} * g.Height;
   if (pixels <= kMaxExportedPixels) return;
-  throw std::runtime_error("The graphic " + std::to_string(g.ID) + " is " + std::to_string(g.Width) + " x " +
-                           std::to_string(g.Height) + " pixels, too large to export (at most " +
-                           std::to_string(kMaxExportedPixels) + " pixels).");
+  throw std::runtime_error("The graphic " + std::to_string(g.ID) + " is " + WithThousands(g.Width) + " \u00D7 " +
+                           WithThousands(g.Height) + " pixels, too large to export (at most " +
+                           WithThousands(kMaxExportedPixels) + " pixels).");
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ void TformVelmorantEditor::mnuCopyGraphicClick() {
     return;
   }
   app_.GetClipboard().PutPng(ui::EncodeIndexedPng(IndexedPictureOf(static_cast<std::uint32_t>(k))));
-  ReportStatus("Copied graphic " + std::to_string(k + 1) + " (" + WithThousands(g.Width) + " x " +
+  ReportStatus("Copied graphic " + std::to_string(k + 1) + " (" + WithThousands(g.Width) + " \u00D7 " +
                WithThousands(g.Height) + ") to the clipboard");
 }
 

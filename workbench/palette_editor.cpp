@@ -11,6 +11,11 @@ namespace {
 
 constexpr const char* kSharedColourQuestion = "Color Used in another graphics! Do you want to modify?";
 
+// "51, 102, 204": a colour as the status line gives it.
+std::string RgbText(ui::Colour c) {
+  return std::to_string(ui::RedOf(c)) + ", " + std::to_string(ui::GreenOf(c)) + ", " + std::to_string(ui::BlueOf(c));
+}
+
 // Pad bytes count: a colour is used when any of the PixelSize bytes holds it.
 bool UsesIndex(const TGFX& g, int index) {
   const std::size_t n = std::min<std::size_t>(g.PixelSize, g.Pixels.size());
@@ -51,11 +56,14 @@ void TformVelmorantEditor::ChangeSwatchColour(int index) {
   const std::optional<ui::Colour> chosen =
       app_.GetDialogs().ChooseColour(state_.Swatches[index]->BrushColour(), true);
   if (!chosen || !StillShown(shown, loaded)) return;
+  const ui::Colour before = state_.DisplayPalette[index];
   const ui::Colour stored = StoreColour(index, *chosen);
+  // The words are said after the redraws, which say nothing of their own.
   ScriptEdited();
   ListGraphicsClick();
+  const std::string words = "Entry " + std::to_string(index) + ": " + RgbText(before) + " \u2192 " + RgbText(stored);
   const std::string note = StoredColourNote(index, *chosen, stored);
-  if (!note.empty()) ReportStatus(note);
+  ReportStatus(note.empty() ? words : words + ". " + note);
 }
 
 void TformVelmorantEditor::shpHideMouseDown(ui::Shape& swatch, ui::ShiftState shift, int, int) {
@@ -70,6 +78,7 @@ void TformVelmorantEditor::shpHideMouseDown(ui::Shape& swatch, ui::ShiftState sh
   } else if (shift & ui::kRight) {
     shpTranColor->SetBrushColour(swatch.BrushColour());
     shpTranColor->SetTag(t);
+    ReportStatus("Entry " + std::to_string(t) + " is the transparent colour");
     ListGraphicsClick();
   }
 }
@@ -105,6 +114,39 @@ void TformVelmorantEditor::RecolourPressedColour(int shown, ui::Colour pressed) 
   }
 }
 
+bool TformVelmorantEditor::PaletteGridKey(const std::string& keys) {
+  ui::Shape& swatch = *state_.Swatches[grid_focus_];
+  if (!swatch.Focused()) return false;
+  const int row = grid_focus_ / 16, column = grid_focus_ % 16;
+  if (keys == "Left" || keys == "Right") {
+    MoveGridFocus(row * 16 + std::clamp(column + (keys == "Left" ? -1 : 1), 0, 15));
+  } else if (keys == "Up" || keys == "Down") {
+    MoveGridFocus(std::clamp(row + (keys == "Up" ? -1 : 1), 0, 15) * 16 + column);
+  } else if (keys == "Home" || keys == "End") {
+    MoveGridFocus(row * 16 + (keys == "Home" ? 0 : 15));
+  } else if (keys == "Ctrl+Home" || keys == "Ctrl+End") {
+    MoveGridFocus(keys == "Ctrl+Home" ? 0 : 255);
+  } else if (keys == "Return" || keys == "Enter" || keys == "Space") {
+    RunAsStep([&] { shpHideMouseDown(swatch, ui::kLeft, 0, 0); });
+  } else if (keys == "T" || keys == "Shift+F10" || keys == "Menu") {
+    RunAsStep([&] { shpHideMouseDown(swatch, ui::kRight, 0, 0); });
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The status line names the entry, as the swatch's hint does for the mouse.
+void TformVelmorantEditor::MoveGridFocus(int index) {
+  if (index != grid_focus_) {
+    state_.Swatches[grid_focus_]->SetTabStop(false);
+    grid_focus_ = index;
+    state_.Swatches[index]->SetTabStop(true);
+  }
+  state_.Swatches[index]->SetFocus();
+  ReportStatus("Entry " + std::to_string(index) + ": " + RgbText(state_.DisplayPalette[index]));
+}
+
 // The palette as the load left it: the entries, the colours shown for them
 // by the load's own conversion (what the device shows, and what exports and
 // the colour merge of imports then work with), and the view drawn anew.
@@ -116,6 +158,7 @@ void TformVelmorantEditor::mnuPLTResetClick() {
     PaintSwatch(i, d);
     state_.DisplayPalette[i] = d;
   }
+  ReportStatus("Palette reset to the file's colours");
   ScriptEdited();
   ListGraphicsClick();
 }

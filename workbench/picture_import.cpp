@@ -333,7 +333,10 @@ void TformVelmorantEditor::GetfromDirectory1Click() {
     // A full palette asks; another file opened meanwhile ends the command.
     if (state_.LoadRevision != loaded) return;
   }
-  ReportStatus(Counted(pictures, "picture", "pictures") + ", " + Counted(added, "new colour", "new colours"));
+  std::string shown = RelativeToWorkFolder(folder);
+  if (shown == "./") shown = folder;
+  ReportStatus("Colours of " + shown + ": " + Counted(pictures, "picture", "pictures") + ", " +
+               Counted(added, "new colour", "new colours"));
 }
 
 }  // namespace velmorant

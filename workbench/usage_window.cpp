@@ -10,12 +10,17 @@
 namespace velmorant {
 namespace {
 
-constexpr int kListWidth = 444;
-constexpr int kSideLeft = kListWidth + 16;
+// The list at its first width shows every column, Marks wide enough for
+// "unused, same colour as 12 13"; it grows with the window, the column at its
+// right keeps its width.
+constexpr int kListWidth = 540;
 constexpr int kSideWidth = 160;
+constexpr int kMinListWidth = 300;
+constexpr int kHeight = 430;
+constexpr int kMinHeight = 405;
 
 std::vector<ui::ListColumn> UsageColumns() {
-  return {{"Index", 44}, {"Colour", 50}, {"RGB", 84}, {"Alpha", 48}, {"Pixels", 62}, {"Graphics", 56}, {"Marks", 94}};
+  return {{"Index", 44}, {"Colour", 50}, {"RGB", 84}, {"Alpha", 48}, {"Pixels", 62}, {"Graphics", 56}, {"Marks", 176}};
 }
 
 std::string RgbText(ui::Colour c) {
@@ -42,35 +47,31 @@ std::string UsageMarks(const EntryUsage& usage, bool transparent, const std::vec
 }
 
 TformUsage::TformUsage(EditorState& state) : state_(state), form_("formUsage", "استخدام الالوان") {
-  form_.SetBounds({866, 157, kSideLeft + kSideWidth + 8, 430});
+  form_.SetBounds({866, 157, kListWidth + 16 + kSideWidth + 8, kHeight});
+  form_.SetResizable(true);
+  form_.SetMinimumSize(kMinListWidth + 16 + kSideWidth + 8, kMinHeight);
   lvEntries = &form_.Add<ui::ListView>("lvEntries");
-  lvEntries->SetBounds({8, 8, kListWidth, 414});
   lvEntries->SetColumns(UsageColumns());
   lvEntries->SwatchColumn = kUsageSwatch;
   lblEntry = &form_.Add<ui::Label>("lblEntry");
-  lblEntry->SetBounds({kSideLeft, 8, kSideWidth, 13});
   lblEntry->AutoSize = false;
   lblEntry->SetCaption("A :");
   lblUsedBy = &form_.Add<ui::Label>("lblUsedBy");
-  lblUsedBy->SetBounds({kSideLeft, 28, kSideWidth, 13});
   lblUsedBy->AutoSize = false;
   lblUsedBy->SetCaption("Used by");
   lstGraphics = &form_.Add<ui::ListBox>("lstGraphics");
-  lstGraphics->SetBounds({kSideLeft, 46, kSideWidth, 250});
   lblOther = &form_.Add<ui::Label>("lblOther");
-  lblOther->SetBounds({kSideLeft, 312, 24, 13});
   lblOther->SetCaption("B :");
   cmbOther = &form_.Add<ui::ComboBox>("cmbOther");
-  cmbOther->SetBounds({kSideLeft + 28, 308, 64, 21});
   for (int i = 0; i < 256; ++i) cmbOther->AddItem(std::to_string(i));
   cmbOther->SetItemIndex(0);
   cmdSwap = &form_.Add<ui::Button>("cmdSwap");
-  cmdSwap->SetBounds({kSideLeft, 340, kSideWidth, 25});
   cmdSwap->SetCaption("Swap A and B");
   cmdMerge = &form_.Add<ui::Button>("cmdMerge");
-  cmdMerge->SetBounds({kSideLeft, 372, kSideWidth, 25});
   cmdMerge->SetCaption("Merge A into B");
   for (ui::Button* b : {cmdSwap, cmdMerge}) b->SetEnabled(false);
+  FormResize();
+  form_.OnResize = [this] { FormResize(); };
 
   lvEntries->OnSelect = [this] { EntryChosen(); };
   lvEntries->OnActivate = [this] {
@@ -89,6 +90,24 @@ TformUsage::TformUsage(EditorState& state) : state_(state), form_("formUsage", "
   };
 }
 
+// The list takes what the window gains; the column beside it keeps its
+// size at the right, its graphics list growing downwards.
+void TformUsage::FormResize() {
+  const ui::Rect b = form_.Bounds();
+  const int list_width = std::max(kMinListWidth, b.width - 16 - kSideWidth - 8);
+  const int height = std::max(kMinHeight, b.height);
+  const int side = 8 + list_width + 8;
+  const int grown = height - kHeight;
+  lvEntries->SetBounds({8, 8, list_width, height - 16});
+  lblEntry->SetBounds({side, 8, kSideWidth, 13});
+  lblUsedBy->SetBounds({side, 28, kSideWidth, 13});
+  lstGraphics->SetBounds({side, 46, kSideWidth, 250 + grown});
+  lblOther->SetBounds({side, 312 + grown, 24, 13});
+  cmbOther->SetBounds({side + 28, 308 + grown, 72, 21});
+  cmdSwap->SetBounds({side, 340 + grown, kSideWidth, 25});
+  cmdMerge->SetBounds({side, 372 + grown, kSideWidth, 25});
+}
+
 void TformUsage::Opened() { opened_ = true; }
 
 void TformUsage::Refresh(int transparent) {
@@ -101,6 +120,7 @@ void TformUsage::Refresh(int transparent) {
   }
   ShowRows();
   ShowChosen();
+  cmbOther->SetSwatches({state_.DisplayPalette.begin(), state_.DisplayPalette.end()});
 }
 
 void TformUsage::ShowRows() {

@@ -61,6 +61,7 @@ class TformUsage {
   ui::Button* cmdMerge = nullptr;
 
  private:
+  void FormResize();
   void ShowRows();
   void ShowChosen();
   void EntryChosen();

@@ -32,11 +32,24 @@ std::string PixelText(PixelSpot spot, std::uint8_t index, ui::Colour colour) {
          std::to_string(ui::BlueOf(colour));
 }
 
-// Keeps the picture point at the middle of the view in the middle when the
-// scale changes.
-int ScaledOrigin(int origin, int view, int from, int to) {
-  const long long middle = (static_cast<long long>(origin) + view / 2) * to / from;
-  return static_cast<int>(std::clamp<long long>(middle - view / 2, 0, 1 << 30));
+// Keeps the picture point at `anchor` of the view (the pointer, or the middle
+// of what shows) there when the scale changes from `from` to `to`.
+int ScaledOrigin(int origin, int anchor, int from, int to) {
+  const long long point = (static_cast<long long>(origin) + anchor) * to / from;
+  return static_cast<int>(std::clamp<long long>(point - anchor, 0, 1 << 30));
+}
+
+constexpr int kAutoScrollInterval = 40;
+
+// How far a pointer at `at` of a view `view` long lies beyond its ends.
+int Beyond(int at, int view) { return at < 0 ? at : at >= view ? at - view + 1 : 0; }
+
+// A drawing tool's hint names its key and the eyedropper it holds.
+std::string ToolHint(const ToolInfo& info) {
+  std::string hint = std::string(info.caption) + " (" + info.key + ")";
+  if (info.tool == DrawingTool::Eyedropper) return hint + "; Alt+click or Ctrl+click with any drawing tool picks too";
+  if (info.tool == DrawingTool::Recolour) return hint;
+  return hint + "; Alt+click or Ctrl+click picks a colour";
 }
 
 ui::Rect ToolBounds(std::size_t i) { return {8 + 60 * static_cast<int>(i), kToolTop, 58, 23}; }
@@ -46,6 +59,8 @@ ui::Rect ToolBounds(std::size_t i) { return {8 + 60 * static_cast<int>(i), kTool
 TformZoom::TformZoom(EditorState& state) : state_(state), form_("formZoom", "تكبير الجرافيك") {
   form_.SetBounds({866, 157, 380, 469});
   form_.SetResizable(true);
+  // The header whole and a few zoomed cells under it.
+  form_.SetMinimumSize(8 + 60 * static_cast<int>(kTools.size()), kZoomHeaderHeight + 96);
   lblScale = &form_.Add<ui::Label>("lblScale");
   lblScale->SetBounds({8, 9, 45, 13});
   lblScale->SetCaption("التكبير :");
@@ -73,9 +88,18 @@ TformZoom::TformZoom(EditorState& state) : state_(state), form_("formZoom", "ت�
   imgZoom->OnMouseUp = [this](ui::ShiftState shift, int x, int y) { imgZoomMouseUp(shift, x, y); };
   imgZoom->OnMouseLeave = [this] {
     hovered_.reset();
+    pointer_.reset();
     ShowPixelText();
   };
   imgPalette->OnMouseDown = [this](ui::ShiftState shift, int x, int y) { imgPaletteMouseDown(shift, x, y); };
+  imgPalette->OnMouseMove = [this](ui::ShiftState, int x, int y) {
+    hovered_entry_ = StripIndexAt(x, y);
+    ShowPixelText();
+  };
+  imgPalette->OnMouseLeave = [this] {
+    hovered_entry_.reset();
+    ShowPixelText();
+  };
   FormResize();
 }
 
@@ -85,7 +109,7 @@ void TformZoom::BuildDrawingControls() {
     ui::Button& button = form_.Add<ui::Button>(info.name);
     button.SetBounds(ToolBounds(i));
     button.SetCaption(info.caption);
-    button.SetHint(std::string(info.caption) + " (" + info.key + ")");
+    button.SetHint(ToolHint(info));
     button.SetShowHint(true);
     button.OnClick = [this, tool = info.tool] { ChooseTool(tool); };
     cmdTools[i] = &button;
@@ -105,7 +129,9 @@ void TformZoom::BuildDrawingControls() {
     swatch->SetShowHint(true);
   }
   imgPalette = &form_.Add<ui::Image>("imgPalette");
-  imgPalette->SetBounds({130, kStripTop, 16 * kStripCell, 16 * kStripCell});
+  imgPalette->SetBounds({kStripLeft, kStripTop, kStripColumns * kStripCell, kStripRows * kStripCell});
+  imgPalette->SetHint("Left click: first index; right click: second index");
+  imgPalette->SetShowHint(true);
   ChooseTool(DrawingTool::Recolour);
   ShowIndices();
 }
@@ -123,8 +149,14 @@ void TformZoom::cmbScaleChange() {
   const int from = look_.scale;
   look_.scale = kZoomScales[static_cast<std::size_t>(index)];
   chkGrid->SetEnabled(look_.scale >= kGridMinScale);
-  const int x = ScaledOrigin(imgZoom->OriginX(), imgZoom->ViewWidth(), from, look_.scale);
-  const int y = ScaledOrigin(imgZoom->OriginY(), imgZoom->ViewHeight(), from, look_.scale);
+  // The pixel under the pointer stays under it; without the pointer on the
+  // canvas, the pixel in the middle of what shows of the picture.
+  const int shows_x = std::min(imgZoom->ViewWidth(), imgZoom->ContentWidth() - imgZoom->OriginX());
+  const int shows_y = std::min(imgZoom->ViewHeight(), imgZoom->ContentHeight() - imgZoom->OriginY());
+  const int anchor_x = pointer_ ? pointer_->first - imgZoom->OriginX() : std::max(shows_x, 0) / 2;
+  const int anchor_y = pointer_ ? pointer_->second - imgZoom->OriginY() : std::max(shows_y, 0) / 2;
+  const int x = ScaledOrigin(imgZoom->OriginX(), anchor_x, from, look_.scale);
+  const int y = ScaledOrigin(imgZoom->OriginY(), anchor_y, from, look_.scale);
   Redraw();  // the new picture size first, so that the origin may move into it
   imgZoom->ScrollTo(x, y);
   Redraw();
@@ -176,6 +208,12 @@ void TformZoom::Redraw() {
 }
 
 void TformZoom::ShowPixelText() {
+  if (hovered_entry_) {
+    const ui::Colour c = state_.DisplayPalette[*hovered_entry_];
+    lblPixel->SetCaption("Index: " + std::to_string(*hovered_entry_) + "   RGB: " + std::to_string(ui::RedOf(c)) + ", " +
+                         std::to_string(ui::GreenOf(c)) + ", " + std::to_string(ui::BlueOf(c)));
+    return;
+  }
   const TGFX* g = Graphic();
   const std::optional<std::uint8_t> index = g != nullptr && hovered_ ? IndexAt(*g, *hovered_) : std::nullopt;
   lblPixel->SetCaption(index ? PixelText(*hovered_, *index, state_.DisplayPalette[*index]) : "");
@@ -193,11 +231,13 @@ void TformZoom::StartIndices(int transparent) {
   second_ = static_cast<std::uint8_t>(transparent >= 0 && transparent < 256 ? transparent : 0);
   first_ = second_ == 0 ? 1 : 0;
   ShowIndices();
+  if (opened_) DrawPaletteStrip();
 }
 
 void TformZoom::SetIndex(bool right, std::uint8_t index) {
   (right ? second_ : first_) = index;
   ShowIndices();
+  if (opened_) DrawPaletteStrip();
 }
 
 void TformZoom::ShowIndices() {
@@ -207,21 +247,52 @@ void TformZoom::ShowIndices() {
   lblSecond->SetCaption(std::to_string(second_));
 }
 
+namespace {
+
+// A ring of one pixel round cell `index`, `inset` pixels in from its edge;
+// dashed rings alternate black and white every two pixels.
+void StripRing(ui::Bitmap& strip, int index, int inset, ui::Colour colour, bool dashed) {
+  const int left = index % kStripColumns * kStripCell + inset;
+  const int top = index / kStripColumns * kStripCell + inset;
+  const int side = kStripCell - 2 * inset;
+  for (int i = 0; i < side; ++i) {
+    const ui::Colour c = dashed && (i / 2) % 2 == 1 ? ui::kWhite : colour;
+    strip.SetPixel(left + i, top, c);
+    strip.SetPixel(left + i, top + side - 1, c);
+    strip.SetPixel(left, top + i, c);
+    strip.SetPixel(left + side - 1, top + i, c);
+  }
+}
+
+}  // namespace
+
+// The cells, then the marks of the two current indices: the second a dashed
+// black and white ring, the first a solid black ring with a white one inside
+// (drawn last: it shows whole when both indices are one).
 void TformZoom::DrawPaletteStrip() {
   ui::Bitmap& strip = imgPalette->Canvas();
   for (int i = 0; i < 256; ++i) {
-    const int x = i % 16 * kStripCell;
-    const int y = i / 16 * kStripCell;
+    const int x = i % kStripColumns * kStripCell;
+    const int y = i / kStripColumns * kStripCell;
     strip.FillRect(x, y, x + kStripCell, y + kStripCell, state_.DisplayPalette[static_cast<std::size_t>(i)]);
   }
+  StripRing(strip, second_, 0, ui::kBlack, true);
+  StripRing(strip, second_, 1, ui::kBlack, true);
+  StripRing(strip, first_, 0, ui::kBlack, false);
+  StripRing(strip, first_, 1, ui::kWhite, false);
   imgPalette->Invalidate();
 }
 
+std::optional<std::uint8_t> TformZoom::StripIndexAt(int x, int y) {
+  if (x < 0 || y < 0 || x >= kStripColumns * kStripCell || y >= kStripRows * kStripCell) return std::nullopt;
+  return static_cast<std::uint8_t>(y / kStripCell * kStripColumns + x / kStripCell);
+}
+
 void TformZoom::imgPaletteMouseDown(ui::ShiftState shift, int x, int y) {
-  if (x < 0 || y < 0 || x >= 16 * kStripCell || y >= 16 * kStripCell) return;
-  const auto index = static_cast<std::uint8_t>(y / kStripCell * 16 + x / kStripCell);
-  if (shift & ui::kLeft) SetIndex(false, index);
-  if (shift & ui::kRight) SetIndex(true, index);
+  const std::optional<std::uint8_t> index = StripIndexAt(x, y);
+  if (!index) return;
+  if (shift & ui::kLeft) SetIndex(false, *index);
+  if (shift & ui::kRight) SetIndex(true, *index);
 }
 
 bool TformZoom::FormKeyDown(const std::string& keys) {
@@ -247,9 +318,18 @@ bool TformZoom::FormKeyDown(const std::string& keys) {
 
 void TformZoom::imgZoomMouseMove(ui::ShiftState shift, int x, int y) {
   const TGFX* g = Graphic();
-  hovered_ = g != nullptr ? PixelUnder(*g, look_, x, y) : std::nullopt;
+  const int view_x = x - imgZoom->OriginX(), view_y = y - imgZoom->OriginY();
+  const bool inside = Beyond(view_x, imgZoom->ViewWidth()) == 0 && Beyond(view_y, imgZoom->ViewHeight()) == 0;
+  hovered_ = g != nullptr && inside ? PixelUnder(*g, look_, x, y) : std::nullopt;
+  pointer_ = inside ? std::optional(std::pair{x, y}) : std::nullopt;
   ShowPixelText();
   if (!stroke_) return;
+  stroke_pointer_ = {view_x, view_y};
+  stroke_shift_ = shift;
+  if (!inside) {
+    AutoScroll();
+    return;
+  }
   const PixelSpot at = SpotAt(look_, x, y);
   if (stroke_->picking) {
     PickAt(at, stroke_->right);
@@ -269,7 +349,11 @@ void TformZoom::imgZoomMouseDown(ui::ShiftState shift, int x, int y) {
   if (!(shift & (ui::kLeft | ui::kRight))) return;
   const bool right = !(shift & ui::kLeft);
   const PixelSpot at = SpotAt(look_, x, y);
-  if (tool_ == DrawingTool::Eyedropper || (shift & ui::kAlt)) {
+  stroke_pointer_ = {x - imgZoom->OriginX(), y - imgZoom->OriginY()};
+  stroke_shift_ = shift;
+  // Alt or Ctrl with a drawing tool picks: some window managers take Alt
+  // with a press for moving the window.
+  if (tool_ == DrawingTool::Eyedropper || (shift & (ui::kAlt | ui::kCtrl))) {
     StartStroke(DrawingTool::Eyedropper, right, at, shift);
   } else if (tool_ == DrawingTool::Fill) {
     Fill(at, right, shift & ui::kShift);
@@ -286,6 +370,33 @@ void TformZoom::imgZoomMouseUp(ui::ShiftState shift, int x, int y) {
   }
   ContinueStroke(SpotAt(look_, x, y), shift);
   EndStroke();
+}
+
+void TformZoom::AutoScroll() {
+  if (!stroke_) return;
+  const auto [view_x, view_y] = stroke_pointer_;
+  // At most a few cells a step, so that the picture does not fly past.
+  const int most = std::max(look_.scale * 4, 16);
+  const int dx = std::clamp(Beyond(view_x, imgZoom->ViewWidth()), -most, most);
+  const int dy = std::clamp(Beyond(view_y, imgZoom->ViewHeight()), -most, most);
+  if (dx == 0 && dy == 0) return;
+  const int ox = imgZoom->OriginX(), oy = imgZoom->OriginY();
+  imgZoom->ScrollTo(ox + dx, oy + dy);
+  if (imgZoom->OriginX() != ox || imgZoom->OriginY() != oy) Redraw();
+  const PixelSpot at = SpotAt(look_, view_x + imgZoom->OriginX(), view_y + imgZoom->OriginY());
+  if (stroke_->picking) {
+    PickAt(at, stroke_->right);
+  } else {
+    ContinueStroke(at, stroke_shift_);
+  }
+  if (!Later || autoscroll_waiting_ || !stroke_) return;
+  autoscroll_waiting_ = true;
+  Later(kAutoScrollInterval, [this] {
+    autoscroll_waiting_ = false;
+    const bool outside = Beyond(stroke_pointer_.first, imgZoom->ViewWidth()) != 0 ||
+                         Beyond(stroke_pointer_.second, imgZoom->ViewHeight()) != 0;
+    if (stroke_ && outside) AutoScroll();
+  });
 }
 
 // ---- strokes ----

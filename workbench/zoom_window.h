@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 
 #include "core/editor_state.h"
@@ -43,13 +44,17 @@ inline const char* ToolCaption(DrawingTool tool) {
   return "";
 }
 
-// The palette strip: 16 x 16 cells, index 16 row + column.
-inline constexpr int kStripCell = 5;
+// The palette strip: 8 rows of 32 cells of 10 x 10 (large enough to hit),
+// index kStripColumns row + column.
+inline constexpr int kStripCell = 10;
+inline constexpr int kStripColumns = 32;
+inline constexpr int kStripRows = 256 / kStripColumns;
 // The header: the scale row and the pixel text, then the tool row, then the
-// two current indices beside the palette strip. The zoomed picture fills
-// the window below it.
-inline constexpr int kStripTop = 80;
-inline constexpr int kZoomHeaderHeight = kStripTop + 16 * kStripCell + 4;
+// two current indices, then the palette strip. The zoomed picture fills the
+// window below it.
+inline constexpr int kStripLeft = 8;
+inline constexpr int kStripTop = 110;
+inline constexpr int kZoomHeaderHeight = kStripTop + kStripRows * kStripCell + 4;
 
 class TformZoom {
  public:
@@ -88,6 +93,9 @@ class TformZoom {
   // A stroke ended and changed graphic `shown`; `before` is its pixel array
   // as it was at the press.
   std::function<void(int shown, Bytes before)> OnStrokeDone;
+  // Runs `task` after `milliseconds` from the message loop (the auto-scroll
+  // of a stroke held outside); none: no repeat.
+  std::function<void(int milliseconds, std::function<void()> task)> Later;
   // A key the window has no use for (the main window's shortcuts).
   std::function<bool(const std::string& keys)> OnOtherKey;
 
@@ -107,7 +115,7 @@ class TformZoom {
   // What a press of a drawing tool started, until its release.
   struct Stroke {
     DrawingTool tool = DrawingTool::Pencil;
-    bool picking = false;  // the eyedropper, or Alt held at the press
+    bool picking = false;  // the eyedropper, or Alt or Ctrl held at the press
     bool right = false;    // the right button: the second index
     int shown = -1;
     std::uint64_t loaded = 0;
@@ -127,6 +135,11 @@ class TformZoom {
   void imgZoomMouseMove(ui::ShiftState shift, int x, int y);
   void imgZoomMouseUp(ui::ShiftState shift, int x, int y);
   void imgPaletteMouseDown(ui::ShiftState shift, int x, int y);
+  // The index of the strip's cell at (x, y); none off the cells.
+  static std::optional<std::uint8_t> StripIndexAt(int x, int y);
+  // While a stroke is held outside the canvas, the view scrolls toward the
+  // pointer, and on again each kAutoScrollInterval while it stays there.
+  void AutoScroll();
   void Redraw();
   void ShowPixelText();
   void ShowIndices();
@@ -155,6 +168,13 @@ class TformZoom {
   int shown_ = -1;
   ZoomLook look_;
   std::optional<PixelSpot> hovered_;
+  std::optional<std::uint8_t> hovered_entry_;  // the strip's cell under the pointer
+  // Where the pointer is over the canvas, in the picture's coordinates, and
+  // where a stroke's pointer is in the view's, also outside it.
+  std::optional<std::pair<int, int>> pointer_;
+  std::pair<int, int> stroke_pointer_{0, 0};
+  ui::ShiftState stroke_shift_ = 0;
+  bool autoscroll_waiting_ = false;
   DrawingTool tool_ = DrawingTool::Recolour;
   std::uint8_t first_ = 1;
   std::uint8_t second_ = 0;

@@ -235,8 +235,8 @@
         <translation>Grid</translation>
     </message>
     <message>
-        <source>Velmorant</source>
-        <translation>Velmorant</translation>
+        <source>&amp;Velmorant</source>
+        <translation>&amp;Velmorant</translation>
     </message>
     <message>
         <source>&amp;تجميع</source>
@@ -271,8 +271,8 @@
         <translation>Import sheet</translation>
     </message>
     <message>
-        <source>مساعدة</source>
-        <translation>Help</translation>
+        <source>&amp;مساعدة</source>
+        <translation>&amp;Help</translation>
     </message>
     <message>
         <source>&amp;عن البرنامج</source>

@@ -196,7 +196,7 @@ TEST_F(CliTest, RefusesWithAClearMessageAndWritesNothing) {
          image.resize(0x8000 + 4000);
          return image;
        },
-       {}, "error: The GUI block of this firmware has only 4000 bytes up to the end of the file"},
+       {}, "error: The GUI block of this firmware has only 4,000 bytes up to the end of the file"},
       {"block over its slot in a firmware", [] { return MakeFirmware(LargeScript(), true); }, {"--no-compress"},
        "error: The compiled GUI block is "},
       {"block over its slot", [] { return BuildGuiBlock(Deflate(LargeScript())); }, {"--no-compress"},

@@ -184,7 +184,7 @@ TEST_F(DrawingTest, KeysButtonsAndTheStripChooseToolsAndIndices) {
   backend.MouseDown(*zoom().imgPalette, ui::kLeft, 0, 0);
   backend.PressKey(zoom().Form(), "[");
   EXPECT_EQ(zoom().FirstIndex(), 255);  // steps round
-  backend.MouseDown(*zoom().imgPalette, ui::kRight, 3 * kStripCell, 2 * kStripCell + 4);
+  backend.MouseDown(*zoom().imgPalette, ui::kRight, 3 * kStripCell, 1 * kStripCell + 4);  // 32 + 3
   EXPECT_EQ(zoom().SecondIndex(), 35);
   EXPECT_EQ(zoom().FirstIndex(), 255);
   EXPECT_EQ(form.History().Count(), 0u);
@@ -195,14 +195,19 @@ TEST_F(DrawingTest, EyedropperAndAltPickWithoutDrawing) {
   backend.PressKey(zoom().Form(), "I");
   Drag({{0, 0}}, ui::kRight);
   EXPECT_EQ(zoom().SecondIndex(), 1);
-  backend.PressKey(zoom().Form(), "B");
-  // Alt held: the pencil picks as long as the button is down.
-  Press({1, 1}, ui::kLeft | ui::kAlt);
-  EXPECT_EQ(zoom().FirstIndex(), 0);
-  Move({2, 1}, ui::kLeft | ui::kAlt);
-  EXPECT_EQ(zoom().FirstIndex(), 2);
-  Release({2, 1}, ui::kLeft | ui::kAlt);
+  // Alt or Ctrl held (a window manager may take Alt): the pencil picks as
+  // long as the button is down.
+  for (const ui::ShiftState key : {ui::kAlt, ui::kCtrl}) {
+    backend.PressKey(zoom().Form(), "B");
+    backend.MouseDown(*zoom().imgPalette, ui::kLeft, 7 * kStripCell + 1, 1);
+    Press({1, 1}, ui::kLeft | key);
+    EXPECT_EQ(zoom().FirstIndex(), 0);
+    Move({2, 1}, ui::kLeft | key);
+    EXPECT_EQ(zoom().FirstIndex(), 2);
+    Release({2, 1}, ui::kLeft | key);
+  }
   EXPECT_EQ(state.Graphics[0].Pixels, start_pixels);
+  for (std::size_t i = 1; i < 5; ++i) EXPECT_NE(zoom().cmdTools[i]->Hint().find("Ctrl+click"), std::string::npos);
   EXPECT_EQ(form.History().Count(), 0u);
   EXPECT_FALSE(Marked());
 }
@@ -312,7 +317,7 @@ TEST_F(DrawingTest, CopyPutsTheIndexedPngOfTheExportOnTheClipboard) {
     for (char c : row) indices.push_back(IndexOfChar(c));
   EXPECT_EQ(picture.indices, indices);
   EXPECT_EQ(picture.alpha[6 + 1], 0);  // pixel (1, 1) holds the transparent index
-  EXPECT_EQ(form.StatusBar1->Text(), "Copied graphic 1 (6 x 3) to the clipboard");
+  EXPECT_EQ(form.StatusBar1->Text(), "Copied graphic 1 (6 \u00D7 3) to the clipboard");
 }
 
 TEST_F(DrawingTest, PastingTheCopiedGraphicBringsItsIndicesBackInOneStep) {

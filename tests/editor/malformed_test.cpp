@@ -341,7 +341,7 @@ std::vector<OpenRow> OpenRows() {
       {"bare script over 64 MiB", "big.GUI", Sparse(TagOf(kTmsTag), kMaxInflatedSize + 1),
        [](const std::string& p) {
          return std::vector<std::string>{"error box: The script \"" + p +
-                                         "\" is 67108865 bytes long; a script may be at most 64 MiB."};
+                                         "\" is 67,108,865 bytes long; a script may be at most 64 MiB."};
        },
        Outcome::Kept, 0, nullptr},
       {"file over 128 MiB", "huge.bin", Sparse(TagOf(kGuiSignature), ui::kMaxReadSize + 1),
@@ -523,7 +523,7 @@ TEST(MalformedInputTest, HugeGraphicWithFewPixelsIsDrawnButNotExported) {
   backend.Choose(*form.mnuGFXExtract);
   ASSERT_EQ(backend.ErrorBoxes().size(), 1u);
   EXPECT_EQ(backend.ErrorBoxes()[0],
-            "The graphic 77 is 65535 x 65535 pixels, too large to export (at most 16777216 pixels).");
+            "The graphic 77 is 65,535 \u00D7 65,535 pixels, too large to export (at most 16,777,216 pixels).");
   EXPECT_FALSE(temp.Exists("Velmorant/Ressource/Picture/Im_ID_77.bmp"));
 }
 

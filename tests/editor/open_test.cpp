@@ -130,17 +130,33 @@ TEST_F(OpenTest, HeaderTextsShowTheirBytesAsSingleByteCharacters) {
   EXPECT_EQ(form.lblVersion->Caption(), "Version : v\u00E9.1");
 }
 
-TEST_F(OpenTest, BareScriptKeepsCompressionStateHeaderAndCaptionOfThePreviousBlock) {
+// The header shown and the compression stay the block's; the caption names
+// the script, whose graphics the window shows and whose name the outputs take.
+TEST_F(OpenTest, BareScriptKeepsCompressionStateAndHeaderOfThePreviousBlock) {
   OpenBytes("fw.bin", MakeFirmware(TwoGraphicScript(), true));
-  const std::string caption = form.Form().Caption();
+  const std::string name = form.lblName->Caption();
+  EXPECT_EQ(form.Form().Caption(), "Velmorant Editor - 0.6 - Velmorant team - fw");
   Bytes script = MakeScript({MakeGraphic(1, 4, 1, [](int, int) { return 1; })}, GreyPalette());
   script.insert(script.begin(), {'h', 'e', 'a', 'd'});
-  OpenBytes("other.GUI", script);
+  OpenBytes("other.theme.GUI", script);
   EXPECT_TRUE(state.WasCompressed);
   EXPECT_EQ(form.shpCompressed->BrushColour(), ui::kGreen);
-  EXPECT_EQ(form.Form().Caption(), caption);
+  EXPECT_EQ(form.lblName->Caption(), name);
+  EXPECT_EQ(form.Form().Caption(), "Velmorant Editor - 0.6 - Velmorant team - other");
+  EXPECT_EQ(state.BaseName, "other");
   EXPECT_EQ(state.Script, script);  // the bytes before the tag too
   EXPECT_EQ(state.GraphicCount, 1u);
+
+  // An edit marks it; the name stays.
+  form.mnuChecksharedcolor->SetChecked(false);
+  backend.QueueColour(0x0000FF);
+  backend.MouseDown(*state.Swatches[1], ui::kLeft);
+  EXPECT_EQ(form.Form().Caption(), "*Velmorant Editor - 0.6 - Velmorant team - other");
+}
+
+TEST_F(OpenTest, BareScriptOpenedFirstIsNamedInTheCaption) {
+  OpenBytes("night.theme.GUI", MakeScript({MakeGraphic(1, 4, 1, [](int, int) { return 1; })}, GreyPalette()));
+  EXPECT_EQ(form.Form().Caption(), "Velmorant Editor - 0.6 - Velmorant team - night");
 }
 
 // An open that fails changes nothing a later command names or builds from:

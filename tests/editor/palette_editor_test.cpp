@@ -1,9 +1,11 @@
 // The palette editor: swatch presses judged by the buttons held, pixel
 // presses that search the outlined swatches, and the palette reset.
+#include <functional>
 #include <optional>
 
 #include "editor_fixture.h"
 #include "script/colour.h"
+#include "ui/bmp_file.h"
 #include "ui/colour.h"
 
 namespace velmorant::testing {
@@ -309,6 +311,79 @@ TEST_F(EditorTest, ResetWithoutTransparentEntryKeepsTheTransparentColour) {
   EXPECT_EQ(form.shpTranColor->Tag(), 11);
   EXPECT_FALSE(form.chkUseTranColor->Checked());
   EXPECT_EQ(state.PaletteEntries, GreyPalette());
+}
+
+// Each palette command says what it did, and its undo and redo say it again.
+TEST_F(EditorTest, PaletteCommandsSayWhatTheyDidAndUndoRepeatsIt) {
+  OpenBytes("p.GUI", TwoGraphicScript());
+  form.mnuChecksharedcolor->SetChecked(false);
+  TempFolder pictures;
+  ui::SaveBitmapToFile(MakePicture({{kPureRed, 0x00FF00}}), pictures / "a.bmp");
+  struct Step {
+    const char* told;
+    std::function<void()> act;
+  };
+  const Step steps[] = {
+      {"Entry 11: 11, 11, 11 \u2192 255, 0, 0",
+       [&] {
+         backend.QueueColour(kPureRed);
+         backend.MouseDown(*state.Swatches[11], ui::kLeft);
+       }},
+      {"Entry 20 is the transparent colour", [&] { backend.MouseDown(*state.Swatches[20], ui::kRight); }},
+      {"Palette reset to the file's colours", [&] { backend.Choose(*form.mnuPLTReset); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.told);
+    form.ReportStatus("before");
+    step.act();
+    EXPECT_EQ(form.StatusBar1->Text(), step.told);
+    backend.Choose(*form.mnuUndo);
+    EXPECT_EQ(form.StatusBar1->Text(), std::string("Undone: ") + step.told);
+    backend.Choose(*form.mnuRedo);
+    EXPECT_EQ(form.StatusBar1->Text(), std::string("Redone: ") + step.told);
+  }
+  // The folder's colours: which folder, how many pictures, how many colours.
+  backend.QueueFile(pictures / "a.bmp");
+  backend.Choose(*form.GetfromDirectory1);
+  const std::string told = "Colours of " + pictures.Path() + ": 1 picture, 1 new colour";
+  EXPECT_EQ(form.StatusBar1->Text(), told);
+  backend.Choose(*form.mnuUndo);
+  EXPECT_EQ(form.StatusBar1->Text(), "Undone: " + told);
+}
+
+// Without a mouse: Tab reaches one swatch, the arrows move the focus (and
+// the tab stop) over the grid, Enter or Space recolours, T picks the
+// transparent colour; keys do nothing while the grid lacks the focus.
+TEST_F(EditorTest, PaletteGridWorksFromTheKeyboard) {
+  OpenBytes("k.GUI", TwoGraphicScript());
+  form.mnuChecksharedcolor->SetChecked(false);
+  ui::Form& window = form.Form();
+  EXPECT_FALSE(backend.PressKey(window, "Right"));
+  EXPECT_TRUE(state.Swatches[0]->TabStop());
+  state.Swatches[0]->SetFocus();
+  for (const char* key : {"Down", "Right", "Right", "Right", "Right", "Up", "Down", "Left", "Right"})
+    EXPECT_TRUE(backend.PressKey(window, key)) << key;
+  EXPECT_EQ(form.GridFocus(), 20);
+  EXPECT_TRUE(state.Swatches[20]->Focused());
+  EXPECT_TRUE(state.Swatches[20]->TabStop());
+  EXPECT_FALSE(state.Swatches[0]->TabStop());
+  EXPECT_EQ(form.StatusBar1->Text(), "Entry 20: 20, 20, 20");
+  for (const char* key : {"Return", "Space"}) {
+    backend.QueueColour(ui::Rgb(1, 2, key[0]));
+    EXPECT_TRUE(backend.PressKey(window, key));
+    EXPECT_EQ(state.DisplayPalette[20], ui::Rgb(1, 2, key[0])) << key;
+  }
+  EXPECT_TRUE(backend.PressKey(window, "T"));
+  EXPECT_EQ(form.shpTranColor->Tag(), 20);
+  EXPECT_EQ(form.History().Count(), 3u);
+  // The edges hold; Home and End go along the row.
+  for (const char* key : {"Up", "Up", "End", "Right"}) backend.PressKey(window, key);
+  EXPECT_EQ(form.GridFocus(), 15);
+  backend.PressKey(window, "Ctrl+End");
+  EXPECT_EQ(form.GridFocus(), 255);
+  form.ListGraphics->SetFocus();
+  EXPECT_FALSE(backend.PressKey(window, "Left"));
+  EXPECT_EQ(form.GridFocus(), 255);
 }
 
 }  // namespace

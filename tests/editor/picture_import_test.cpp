@@ -368,7 +368,8 @@ TEST_P(FolderCommandTest, MergesExactlyThePicturesTheDialogLoads) {
 
   EXPECT_TRUE(TakeMessages().empty());
   EXPECT_EQ(state.PaletteTop, top + 3);
-  EXPECT_EQ(form.StatusBar1->Text(), "3 pictures, 3 new colours");
+  // The folder is named from the work folder, or whole when it is that.
+  EXPECT_EQ(form.StatusBar1->Text(), "Colours of " + pictures.Path() + ": 3 pictures, 3 new colours");
   const auto has = [&](ui::Colour c) {
     return std::find(state.DisplayPalette.begin(), state.DisplayPalette.end(), c) != state.DisplayPalette.end();
   };

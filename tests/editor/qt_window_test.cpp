@@ -67,9 +67,10 @@ TEST_F(QtWindowTest, WidgetsStandWhereTheWindowPlacesThem) {
   ASSERT_NE(bar, nullptr);
   ASSERT_EQ(bar->actions().size(), 6);
   EXPECT_EQ(bar->actions()[0]->text().toStdString(), "&الملف");
-  EXPECT_FALSE(bar->actions()[2]->isEnabled());  // graphics menu
-  // The edit menu comes last; its items carry their keys.
-  const QMenu* edit = bar->actions()[5]->menu();
+  EXPECT_FALSE(bar->actions()[3]->isEnabled());  // graphics menu
+  // The edit menu comes second, help last; the edit items carry their keys.
+  EXPECT_EQ(bar->actions()[5]->text().toStdString(), "&مساعدة");
+  const QMenu* edit = bar->actions()[1]->menu();
   ASSERT_NE(edit, nullptr);
   ASSERT_EQ(edit->actions().size(), 5);
   EXPECT_EQ(edit->actions()[0]->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
@@ -182,9 +183,56 @@ TEST_F(QtWindowTest, StatusLineRunsBelowTheClientAreaAndShowsTheBudget) {
   ASSERT_FALSE(shot.isNull());
   EXPECT_EQ(shot.height(), window->height() * shot.devicePixelRatio());
 
+  // Compiling it says on the left, in the same red, by how much it is over.
+  app.Dispatch([&] { form.mnuScriptCompileClick(); });
+  QApplication::processEvents();
+  EXPECT_EQ(line->LeftLabel()->text().toStdString(), form.StatusBar1->Text());
+  EXPECT_NE(form.StatusBar1->Text().find("bytes over"), std::string::npos);
+  EXPECT_EQ(line->LeftLabel()->palette().color(QPalette::WindowText), QColor(Qt::red));
+  const QImage compiled(QString::fromStdString(Screenshot("main-window-compile-over.png")));
+  const QRect left_text = line->LeftLabel()->geometry().translated(line->geometry().topLeft());
+  bool red_text = false;
+  for (int y = left_text.top(); y <= left_text.bottom(); ++y)
+    for (int x = left_text.left(); x <= std::min(left_text.right(), 200); ++x) {
+      const QColor c = compiled.pixelColor(QPoint(x, y) * compiled.devicePixelRatio());
+      red_text = red_text || (c.red() > 180 && c.green() < 90 && c.blue() < 90);
+    }
+  EXPECT_TRUE(red_text);
+
   temp.Write("small.GUI", MakeScript({MakeGraphic(9, 4, 4, [](int, int) { return 3; })}, GreyPalette()));
   app.Dispatch([&] { form.OpenFile(temp / "small.GUI"); });
   EXPECT_NE(line->RightLabel()->palette().color(QPalette::WindowText), QColor(Qt::red));
+  EXPECT_NE(line->LeftLabel()->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+// The swatch with the keyboard focus shows a ring, white outside and black
+// inside, over its colour; the arrows move it.
+TEST_F(QtWindowTest, PaletteGridShowsItsFocusRing) {
+  temp.Write("g.GUI", MakeScript({MakeGraphic(9, 4, 4, [](int x, int) { return 3 + x; })}, GreyPalette()));
+  app.Dispatch([&] { form.OpenFile(temp / "g.GUI"); });
+  QWidget* window = backend.WindowOf(form.Form());
+  window->activateWindow();
+  QApplication::processEvents();
+  state.Swatches[0]->SetFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(backend.WidgetOf(*state.Swatches[0])->hasFocus());
+  QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+  for (int i = 0; i < 3; ++i) QApplication::sendEvent(backend.WidgetOf(*state.Swatches[form.GridFocus()]), &right);
+  QApplication::processEvents();
+  ASSERT_EQ(form.GridFocus(), 3);
+  EXPECT_TRUE(backend.WidgetOf(*state.Swatches[3])->hasFocus());
+  const QImage shot(QString::fromStdString(Screenshot("main-window-grid-focus.png")));
+  const auto at = [&](int index, int x, int y) {
+    const QPoint p = backend.WidgetOf(*state.Swatches[index])->mapTo(window, QPoint(x, y));
+    return shot.pixelColor(p * shot.devicePixelRatio());
+  };
+  EXPECT_EQ(at(3, 0, 0), QColor(Qt::white));
+  EXPECT_EQ(at(3, 1, 1), QColor(Qt::black));
+  EXPECT_EQ(at(3, 6, 6), QColor(3, 3, 3));
+  EXPECT_EQ(at(0, 0, 0), QColor(0, 0, 0));  // swatch 0 is black and ringless again
+  EXPECT_EQ(at(0, 1, 1), QColor(0, 0, 0));
+  EXPECT_EQ(at(4, 0, 0), QColor(0, 0, 0));  // its outline, no ring
+  EXPECT_EQ(at(4, 6, 6), QColor(4, 4, 4));
 }
 
 // The window's own close (its button, the window manager, the exit item)

@@ -200,7 +200,7 @@ class ScreenTest : public QtEditorTest {
       {"pencil stroke",
        [this] {
          app.Dispatch([&] { form.Zoom().cmdTools[1]->UserClick(); });
-         Press(*form.Zoom().imgPalette, Qt::LeftButton, {2 * kStripCell + 2, 3 * kStripCell + 2});  // index 50
+         Press(*form.Zoom().imgPalette, Qt::LeftButton, {18 * kStripCell + 2, 1 * kStripCell + 2});  // index 50
          Press(*form.Zoom().imgZoom, Qt::LeftButton, InZoom(3, 3));
        },
        [this] { return IndexAt(3, 3) == 50 ? "" : "pixel (3,3) is " + std::to_string(IndexAt(3, 3)); }},

@@ -49,9 +49,9 @@ TEST_F(ShownColourTest, ColourDialogShowsTheStoredColourAndSaysSo) {
   EXPECT_EQ(state.PaletteEntries[12], DisplayToEntry(kAsked, GreyEntry(12)));  // the stored bytes as described
   ExpectShowsItsEntry(12);
   const ui::Colour shown = state.DisplayPalette[12];
-  EXPECT_EQ(Status(), "Entry 12 stored as " + std::to_string(ui::RedOf(shown)) + ", " +
-                          std::to_string(ui::GreenOf(shown)) + ", " + std::to_string(ui::BlueOf(shown)) +
-                          "; asked 51, 102, 204");
+  const std::string rgb = std::to_string(ui::RedOf(shown)) + ", " + std::to_string(ui::GreenOf(shown)) + ", " +
+                          std::to_string(ui::BlueOf(shown));
+  EXPECT_THAT(Status(), ::testing::EndsWith("\u2192 " + rgb + ". Entry 12 stored as " + rgb + "; asked 51, 102, 204"));
   const int left = state.DrawnLeft + 1, top = state.DrawnTop + 1;
   EXPECT_EQ(ViewPixel(left + 2, top), shown);
 

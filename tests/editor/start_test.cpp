@@ -25,8 +25,19 @@ TEST_F(StartTest, MenusStartAsTheWindowDefinesThem) {
   EXPECT_FALSE(form.mnuGFXExtract->Reachable());
 }
 
-// Each file dialog says what the file is for; those that pick a file to
-// work with start in the work folder once a file was opened.
+// The file menu first, edit second, help last; each top-level menu has its
+// Alt letter.
+TEST_F(StartTest, MenuBarOrderAndAltLetters) {
+  std::vector<std::string> names;
+  for (const auto& item : form.Form().Menu().Items()) {
+    names.push_back(item->Name());
+    EXPECT_NE(item->Caption().find('&'), std::string::npos) << item->Name();
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"mnuFile", "mnuEdit", "mnuPalette", "mnuGFX", "mnuScript", "mnuHelp"}));
+}
+
+// Each file dialog says what the file is for; once a file was opened they
+// start in the work folder, the open dialog in the folder of the file open.
 TEST_F(StartTest, FileDialogsSayWhatTheyAreForAndStartInTheWorkFolder) {
   struct Case {
     const char* title;
@@ -34,7 +45,7 @@ TEST_F(StartTest, FileDialogsSayWhatTheyAreForAndStartInTheWorkFolder) {
     bool in_work_folder;
   };
   const Case cases[] = {
-      {"Open firmware or script", [&] { backend.Choose(*form.mnuLoadFirmware); }, false},
+      {"Open firmware or script", [&] { backend.Choose(*form.mnuLoadFirmware); }, true},
       {"Insert into firmware image", [&] { form.mnuScriptInsertClick(); }, true},
       {"Load picture", [&] { backend.Click(*form.cmdLoadGFX); }, true},
       {"Add the colours of a folder's pictures", [&] { backend.Choose(*form.GetfromDirectory1); }, true},
@@ -52,6 +63,16 @@ TEST_F(StartTest, FileDialogsSayWhatTheyAreForAndStartInTheWorkFolder) {
       EXPECT_EQ(backend.FileDialogs()[0].initial_folder, opened && c.in_work_folder ? temp.Path() : "") << c.title;
     }
   }
+  // An insert elsewhere moves the work folder, not the file open.
+  TempFolder other;
+  other.Write("img.bin", Bytes(16, 0));
+  backend.QueueFile(other / "img.bin");
+  form.mnuScriptInsertClick();
+  backend.ClearLogs();
+  backend.QueueFile(std::nullopt);
+  backend.Choose(*form.mnuLoadFirmware);
+  ASSERT_EQ(backend.FileDialogs().size(), 1u);
+  EXPECT_EQ(backend.FileDialogs()[0].initial_folder, temp.Path());
 }
 
 // The about box shows the program's own icon, the one its windows carry.

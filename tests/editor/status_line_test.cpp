@@ -278,10 +278,27 @@ TEST_F(StatusLineTest, ScriptThatDoesNotFitShowsTheBytesOverInRed) {
                                               WithThousands(block - kGuiSlotSize) + " over");
   EXPECT_TRUE(form.StatusBar1->RightAlert());
 
-  // Compile builds a block of just that length, and insert refuses it.
+  // An edit, then compile: it builds a block of just that length, says in
+  // red by how much it is over, and keeps the mark of unsaved edits, for
+  // insert refuses that block.
+  form.mnuChecksharedcolor->SetChecked(false);
+  backend.QueueColour(0x0000FF);
+  backend.MouseDown(*state.Swatches[state.Graphics[0].Pixels[0]], ui::kLeft);
+  ASSERT_TRUE(form.HasUnsavedEdits());
+  const std::size_t edited = state.Budget->block_bytes;
   backend.QueueAnswer(ui::MsgAnswer::No);
   backend.Choose(*form.mnuScriptCompile);
-  EXPECT_EQ(state.CompiledBlock.size(), block);
+  EXPECT_EQ(state.CompiledBlock.size(), edited);
+  EXPECT_EQ(Status(), "Wrote VElmorant_TEST.GUI (" + WithThousands(state.CompiledScript.size()) +
+                          " bytes); the GUI block does not fit its slot: " + WithThousands(edited - kGuiSlotSize) +
+                          " bytes over");
+  EXPECT_TRUE(form.StatusBar1->TextAlert());
+  EXPECT_TRUE(form.HasUnsavedEdits());
+  EXPECT_EQ(form.Form().Caption().front(), '*');
+  // The next report is in the usual colour.
+  backend.Choose(*form.mnuCreateGUIfile);
+  EXPECT_FALSE(form.StatusBar1->TextAlert());
+  backend.QueueAnswer(ui::MsgAnswer::Yes);  // lose the edits
   OpenBytes("fw.bin", MakeFirmware(TwoGraphics(), true));
   EXPECT_FALSE(form.StatusBar1->RightAlert());
 }

@@ -482,10 +482,10 @@ TEST_F(UndoTest, UndoAndRedoSayWhatTheyTookBack) {
   EXPECT_EQ(form.StatusBar1->Text(), "Redone: " + loaded);
 }
 
-TEST_F(UndoTest, TheEditMenuComesLastWithItsShortcuts) {
+TEST_F(UndoTest, TheEditMenuComesSecondWithItsShortcuts) {
   const auto& bar = form.Form().Menu().Items();
-  ASSERT_EQ(bar.back().get(), form.mnuEdit);
-  EXPECT_EQ(bar[bar.size() - 2].get(), form.mnuHelp);
+  ASSERT_EQ(bar[1].get(), form.mnuEdit);
+  EXPECT_EQ(bar.back().get(), form.mnuHelp);
   EXPECT_EQ(form.mnuEdit->Caption(), "&تحرير");
   EXPECT_EQ(form.mnuUndo->Caption(), "&تراجع");
   EXPECT_EQ(form.mnuRedo->Caption(), "&إلغاء التراجع");

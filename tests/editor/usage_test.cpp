@@ -195,6 +195,8 @@ TEST_F(UsageTest, MergeMovesThePixelsAndKeepsTheEntry) {
   EXPECT_EQ(form.History().Count(), 1u);
 }
 
+// Undo and redo from the menu, and with Ctrl+Z and Ctrl+Y while the usage
+// window has the focus.
 TEST_F(UsageTest, UndoAndRedoRestoreByteForByte) {
   OpenTwoGraphics();
   const Snapshot opened = Take();
@@ -210,6 +212,42 @@ TEST_F(UsageTest, UndoAndRedoRestoreByteForByte) {
   EXPECT_EQ(Take(), swapped);
   backend.Choose(*form.mnuRedo);
   EXPECT_EQ(Take(), merged);
+  EXPECT_TRUE(backend.PressKey(Usage().Form(), "Ctrl+Z"));
+  EXPECT_EQ(Take(), swapped);
+  EXPECT_TRUE(backend.PressKey(Usage().Form(), "Ctrl+Y"));
+  EXPECT_EQ(Take(), merged);
+  EXPECT_FALSE(backend.PressKey(Usage().Form(), "Q"));
+}
+
+// "B :" shows each entry's colour beside its number, as the palette is now.
+TEST_F(UsageTest, OtherEntryListShowsEachEntrysSwatch) {
+  OpenTwoGraphics();
+  ASSERT_EQ(Usage().cmbOther->Swatches().size(), 256u);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(Usage().cmbOther->Swatches()[static_cast<std::size_t>(i)], state.DisplayPalette[static_cast<std::size_t>(i)]) << i;
+  SwapOrMerge(3, 200, true);
+  EXPECT_EQ(Usage().cmbOther->Swatches()[3], state.DisplayPalette[3]);
+  EXPECT_EQ(Usage().cmbOther->Swatches()[200], Grey(3));
+}
+
+// The list takes what the window gains; the side column stays at the right.
+TEST_F(UsageTest, ListGrowsWithTheWindowAboveItsMinimum) {
+  OpenTwoGraphics();
+  ui::Form& window = Usage().Form();
+  EXPECT_TRUE(window.Resizable());
+  const int width = window.Bounds().width, height = window.Bounds().height;
+  const ui::Rect list = Usage().lvEntries->Bounds();
+  int columns = 0;
+  for (const ui::ListColumn& c : Usage().lvEntries->Columns()) columns += c.width;
+  EXPECT_GE(list.width, columns);
+  backend.Resize(window, width + 200, height + 100);
+  EXPECT_EQ(Usage().lvEntries->Bounds().width, list.width + 200);
+  EXPECT_EQ(Usage().lvEntries->Bounds().height, list.height + 100);
+  EXPECT_EQ(Usage().cmdMerge->Bounds().left + Usage().cmdMerge->Bounds().width + 8, width + 200);
+  EXPECT_EQ(Usage().cmdMerge->Bounds().top + Usage().cmdMerge->Bounds().height,
+            Usage().lvEntries->Bounds().top + Usage().lvEntries->Bounds().height - 25);
+  EXPECT_GT(window.MinWidth(), 0);
+  EXPECT_LE(window.MinWidth(), width);
+  EXPECT_LE(window.MinHeight(), height);
 }
 
 TEST(PaletteUsageTest, SwapAndMergeTouchVisiblePixelsOnly) {

@@ -22,6 +22,7 @@
 
 #include "qt_editor_fixture.h"
 #include "ui/qt/qt_backend.h"
+#include "ui/settings.h"
 #include "workbench/zoom.h"
 #include "workbench/zoom_window.h"
 
@@ -92,6 +93,31 @@ TEST_F(QtZoomTest, ShortcutOpensAResizableWindowBesideTheMainOne) {
   EXPECT_EQ(Area()->width(), 520);
   EXPECT_EQ(Area()->geometry().bottom(), backend.WidgetOf(form.Zoom().Form())->height() - 1);
   EXPECT_TRUE(messages.empty());
+}
+
+// The place and size kept in the settings come back at the first show, and
+// the window's new place goes back into them when it hides.
+TEST_F(QtZoomTest, KeepsItsPlaceAndSizeInTheSettings) {
+  ui::MemorySettings settings;
+  settings.SetList("windows/formZoom", {"40,50,500,420"});
+  backend.KeepWindowPlaces(&settings);
+  OpenSample(false);
+  OpenZoomByShortcut();
+  ASSERT_NE(ZoomWindow(), nullptr);
+  EXPECT_EQ(ZoomWindow()->pos(), QPoint(40, 50));
+  EXPECT_EQ(ZoomWindow()->size(), QSize(500, 420));
+  EXPECT_EQ(form.Zoom().Form().Bounds().width, 500);
+  ZoomWindow()->move(60, 70);
+  QApplication::processEvents();
+  ZoomWindow()->hide();
+  EXPECT_EQ(settings.List("windows/formZoom"), std::vector<std::string>{"60,70,500,420"});
+  // Not smaller than its minimum.
+  EXPECT_GE(ZoomWindow()->minimumSizeHint().width(), 0);
+  ZoomWindow()->resize(50, 50);
+  QApplication::processEvents();
+  EXPECT_GE(form.Zoom().Form().Bounds().width, form.Zoom().Form().MinWidth());
+  EXPECT_GE(form.Zoom().Form().Bounds().height, form.Zoom().Form().MinHeight());
+  backend.KeepWindowPlaces(nullptr);
 }
 
 TEST_F(QtZoomTest, ScaleGridAndCheckerboardShowOnScreen) {

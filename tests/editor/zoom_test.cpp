@@ -380,4 +380,80 @@ TEST_F(ZoomWindowTest, OpeningAnotherFileShowsItsFirstGraphic) {
 }
 
 }  // namespace
+// From 1x to 16x the pixel in the middle of what shows stays there (the
+// graphic is smaller than the view at 1x), or the one under the pointer.
+TEST_F(ZoomWindowTest, ScaleKeepsTheMiddleOrThePointUnderThePointer) {
+  OpenBytes("m.GUI", MakeScript({MakeGraphic(7, 148, 112, [](int x, int y) { return std::uint8_t(x + y); })},
+                                GreyPalette()));
+  OpenZoom();
+  PickScale(1);
+  ASSERT_EQ(canvas().OriginX(), 0);
+  PickScale(16);
+  EXPECT_EQ(canvas().OriginX(), 74 * 16 - 74);
+  EXPECT_EQ(canvas().OriginY(), 56 * 16 - 56);
+  PickScale(1);
+  backend.MouseMove(canvas(), 20, 30);
+  PickScale(16);
+  EXPECT_EQ(canvas().OriginX(), 20 * 16 - 20);
+  EXPECT_EQ(canvas().OriginY(), 30 * 16 - 30);
+  backend.MouseMove(canvas(), 20, 30);  // the same place of the view: pixel (20, 30) still
+  EXPECT_EQ(zoom().lblPixel->Caption().rfind("X: 20  Y: 30 ", 0), 0u);
+}
+
+// A stroke held past the canvas's edge scrolls it and draws on, again and
+// again while it stays there; back inside, the scrolling stops.
+TEST_F(ZoomWindowTest, StrokeHeldOutsideScrollsTheCanvas) {
+  OpenBytes("s.GUI", MakeScript({MakeGraphic(7, 300, 3, [](int, int) { return std::uint8_t(5); })}, GreyPalette()));
+  OpenZoom();
+  backend.PressKey(zoom().Form(), "B");
+  const int view = canvas().ViewWidth();
+  backend.MouseDown(canvas(), ui::kLeft, view - 4, 4);
+  backend.MouseMove(canvas(), view + 40, 4, ui::kLeft);
+  EXPECT_EQ(canvas().OriginX(), 32);  // 41 beyond, at most 4 cells a step
+  EXPECT_EQ(IndexAt(state.Graphics[0], {(view + 40 + 32) / 8, 0}), std::optional<std::uint8_t>(zoom().FirstIndex()));
+  const std::size_t waiting = backend.LaterTasks().size();
+  ASSERT_GE(waiting, 1u);
+  backend.RunLaterTasks();
+  EXPECT_EQ(canvas().OriginX(), 64);
+  backend.MouseMove(canvas(), view - 10, 4, ui::kLeft);
+  backend.RunLaterTasks();
+  EXPECT_EQ(canvas().OriginX(), 64);
+  backend.MouseUp(canvas(), ui::kLeft, view - 10, 4);
+  EXPECT_EQ(form.History().Count(), 1u);
+}
+
+// The strip's cells are large enough to hit; the two current indices are
+// marked on it, and the pointer over a cell names its index and colour.
+TEST_F(ZoomWindowTest, PaletteStripMarksTheIndicesAndNamesTheCellUnderThePointer) {
+  OpenBytes("p.GUI", Script());
+  OpenZoom();
+  EXPECT_GE(kStripCell, 10);
+  backend.MouseDown(*zoom().imgPalette, ui::kLeft, 10 * kStripCell + 5, 1 * kStripCell + 5);   // 42
+  backend.MouseDown(*zoom().imgPalette, ui::kRight, 3 * kStripCell + 5, 2 * kStripCell + 5);   // 67
+  ASSERT_EQ(zoom().FirstIndex(), 42);
+  ASSERT_EQ(zoom().SecondIndex(), 67);
+  const ui::Bitmap& strip = zoom().imgPalette->Canvas();
+  const auto cell = [&](int index, int dx, int dy) {
+    return strip.Pixel(index % kStripColumns * kStripCell + dx, index / kStripColumns * kStripCell + dy);
+  };
+  EXPECT_EQ(cell(42, 0, 0), ui::kBlack);
+  EXPECT_EQ(cell(42, 1, 1), ui::kWhite);
+  EXPECT_EQ(cell(42, 5, 5), Grey(42));
+  EXPECT_EQ(cell(67, 0, 0), ui::kBlack);
+  EXPECT_EQ(cell(67, 2, 0), ui::kWhite);  // dashed
+  EXPECT_EQ(cell(67, 5, 5), Grey(67));
+  EXPECT_EQ(cell(43, 0, 0), Grey(43));  // unmarked
+  backend.MouseMove(*zoom().imgPalette, 5 * kStripCell + 1, 3 * kStripCell + 1);
+  EXPECT_EQ(zoom().lblPixel->Caption(), "Index: 101   RGB: 101, 101, 101");
+  zoom().imgPalette->UserMouseLeave();
+  EXPECT_EQ(zoom().lblPixel->Caption(), "");
+}
+
+TEST_F(ZoomWindowTest, HasAMinimumSizeThatKeepsTheHeaderWhole) {
+  const ui::Form& f = zoom().Form();
+  EXPECT_GE(f.MinWidth(), zoom().cmdTools.back()->Bounds().left + zoom().cmdTools.back()->Bounds().width);
+  EXPECT_GE(f.MinWidth(), zoom().imgPalette->Bounds().left + zoom().imgPalette->Bounds().width);
+  EXPECT_GT(f.MinHeight(), kZoomHeaderHeight + 32);
+}
+
 }  // namespace velmorant::testing

@@ -60,8 +60,12 @@ std::string Filled(std::string_view text) {
   return out + s.substr(last);
 }
 
+// The sign of sizes ("148 × 112") is the one letter past ASCII that English
+// texts use.
 bool IsPlainAscii(std::string_view text) {
-  for (const char c : text)
+  std::string rest(text);
+  for (std::size_t at; (at = rest.find("\u00D7")) != std::string::npos;) rest.erase(at, 2);
+  for (const char c : rest)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
 }

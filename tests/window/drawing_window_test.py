@@ -19,8 +19,8 @@ from x_session import (Editor, Screenshot, XServer, above_status_line, differing
                        window_pixels, xdotool)
 
 SCALE = 8  # the zoom window's start
-HEADER = 164  # the zoom window's controls above its picture
-STRIP = (130, 80, 5)  # the palette strip's corner and cell
+HEADER = 194  # the zoom window's controls above its picture
+STRIP = (8, 110, 10, 32)  # the palette strip's corner, cell and columns
 STROKE = range(1, 40)  # the graphic's columns the drag crosses
 
 
@@ -63,8 +63,8 @@ def run(args):
             # A row above the horizontal scroll bar.
             row = min(sample["height"] // 2, (zoom_box[3] - HEADER - 20) // SCALE - 1)
             index = stroke_colour(sample, row)
-            strip_x = zoom_box[0] + STRIP[0] + STRIP[2] * (index % 16) + 2
-            strip_y = zoom_box[1] + STRIP[1] + STRIP[2] * (index // 16) + 2
+            strip_x = zoom_box[0] + STRIP[0] + STRIP[2] * (index % STRIP[3]) + 5
+            strip_y = zoom_box[1] + STRIP[1] + STRIP[2] * (index // STRIP[3]) + 5
             xdotool(server, "mousemove", strip_x, strip_y, "click", 1)
             xdotool(server, "key", "b")
             xdotool(server, "mousemove", *away)

@@ -22,7 +22,7 @@ import tempfile
 import time
 import zlib
 
-from x_session import Editor, Screenshot, XServer, main
+from x_session import Editor, Screenshot, XServer, keep_readme_screenshot, main
 
 # Where the main window puts itself when no window manager moves it.
 WINDOW_LEFT, WINDOW_TOP, WINDOW_WIDTH = 137, 157, 721
@@ -192,6 +192,7 @@ def start_with_sample(server, args, work):
         if not failures:
             print("window at (%d, %d), %d x %d; palette grid at (%d, %d); first graphic and palette shown" %
                   (found[1] + grid))
+            failures = keep_readme_screenshot(shot, found[1], args.readme_screenshot)
         return failures + editor.ended()
 
 

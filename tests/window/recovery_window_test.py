@@ -37,8 +37,8 @@ def draw_a_stroke(server, editor, sample):
     xdotool(server, "windowfocus", "--sync", zoom_id)
     row = min(sample["height"] // 2, (zoom_box[3] - HEADER - 20) // SCALE - 1)
     index = stroke_colour(sample, row)
-    xdotool(server, "mousemove", zoom_box[0] + STRIP[0] + STRIP[2] * (index % 16) + 2,
-            zoom_box[1] + STRIP[1] + STRIP[2] * (index // 16) + 2, "click", 1)
+    xdotool(server, "mousemove", zoom_box[0] + STRIP[0] + STRIP[2] * (index % STRIP[3]) + 5,
+            zoom_box[1] + STRIP[1] + STRIP[2] * (index // STRIP[3]) + 5, "click", 1)
     xdotool(server, "key", "b")
     y = zoom_box[1] + HEADER + SCALE * row + SCALE // 2
     at = lambda column: zoom_box[0] + SCALE * column + SCALE // 2

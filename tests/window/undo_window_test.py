@@ -20,7 +20,7 @@ from x_session import (Editor, Screenshot, XServer, above_status_line, differing
 
 GRID_PITCH = 13
 ZOOM_TITLE = r"^تكبير الجرافيك$"
-ZOOM_HEADER = 164  # the zoom window's controls above its picture
+ZOOM_HEADER = 194  # the zoom window's controls above its picture
 
 
 def zoom_painted(pixels):

@@ -24,7 +24,7 @@ USAGE_TITLE = r"^استخدام الالوان$"
 QUESTION_TITLE = r"^Velmorant Editor$"
 FIRST_MENU = (24, 8)  # the first title of the menu bar, in the main window
 ROW_TOP, ROW_PITCH, ROW_LEFT = 34, 16, 60  # the usage list's first row, sorted by index
-SWAP = (540, 352)  # "Swap A and B" in the usage window
+SWAP = (636, 352)  # "Swap A and B" in the usage window
 YES = (355, 74)  # Yes in the question box
 GRID_PITCH = 13
 ENTRY = 12  # swapped with entry 0, the usage window's "B" at its start
@@ -41,11 +41,12 @@ def click(server, x, y):
 
 
 def open_usage_window(server, editor, box):
-    """The colours menu is the menu bar's second: Right from the first,
-    then Up twice to the item before its last (the entry editor)."""
+    """The colours menu is the menu bar's third, after the file and edit
+    menus: Right twice from the first, then Up twice to the item before its
+    last (the entry editor)."""
     click(server, box[0] + FIRST_MENU[0], box[1] + FIRST_MENU[1])
     time.sleep(0.5)
-    for key in ("Right", "Up", "Up", "Return"):
+    for key in ("Right", "Right", "Up", "Up", "Return"):
         xdotool(server, "key", key)
         time.sleep(0.3)
     return editor.window(USAGE_TITLE)

@@ -126,6 +126,59 @@ class Screenshot:
                       + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+def read_png(path):
+    """The rows of RGB pixels of a PNG as save_png writes it (8-bit RGB, no
+    filters, not interlaced); None for any other PNG."""
+    try:
+        data = open(path, "rb").read()
+    except OSError:
+        return None
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    at, idat, header = 8, b"", None
+    while at + 8 <= len(data):
+        length, kind = struct.unpack_from(">I4s", data, at)
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    if header is None or header[2:] != (8, 2, 0, 0, 0):
+        return None
+    width, height = header[:2]
+    raw = zlib.decompress(idat)
+    stride = 1 + 3 * width
+    if len(raw) != stride * height or any(raw[y * stride] != 0 for y in range(height)):
+        return None
+    return [[tuple(raw[y * stride + 1 + 3 * x:y * stride + 4 + 3 * x]) for x in range(width)] for y in range(height)]
+
+
+def keep_readme_screenshot(shot, box, path):
+    """The README's picture must show the window as it is: with
+    VELMORANT_UPDATE_SCREENSHOT=1 the new picture replaces it; otherwise a
+    picture of another size, or with more than 2% of its pixels changed,
+    is a failure that says how to renew it. Only that variable writes into
+    the source tree."""
+    if not path:
+        return []
+    if os.environ.get("VELMORANT_UPDATE_SCREENSHOT") == "1":
+        shot.save_png(path, box)
+        print("wrote %s" % path)
+        return []
+    kept = read_png(path)
+    left, top, width, height = box
+    fresh = [shot.rows[y][left:left + width] for y in range(top, top + height)]
+    stale = kept is None or len(kept) != height or len(kept[0]) != width
+    if not stale:
+        changed = sum(a != b for kept_row, fresh_row in zip(kept, fresh) for a, b in zip(kept_row, fresh_row))
+        stale = changed > width * height // 50
+    if not stale:
+        return []
+    return ["%s no longer shows the window as it is; renew it with "
+            "VELMORANT_UPDATE_SCREENSHOT=1 ctest --test-dir build -R real_window_shows_the_sample" % path]
+
+
 # ---- driving the windows and comparing what they show ----
 
 STATUS_LINE = 24  # the main window's status line, at its bottom
@@ -212,6 +265,7 @@ def main(doc, tools, run):
     parser.add_argument("--editor", required=True, help="the built velmorant-editor")
     parser.add_argument("--sample", required=True, help="the sample firmware image to open")
     parser.add_argument("--screenshots", required=True, help="folder for the screenshots")
+    parser.add_argument("--readme-screenshot", help="the README's picture of the window, compared with the new one")
     args = parser.parse_args()
     missing = [tool for tool in tools if shutil.which(tool) is None]
     if missing:

@@ -79,6 +79,10 @@ void HeadlessBackend::MouseDown(Image& image, ShiftState shift, int x, int y) {
   Dispatch([&image, shift, x, y] { image.UserMouseDown(shift, x, y); });
 }
 
+void HeadlessBackend::MouseMove(Image& image, int x, int y, ShiftState shift) {
+  Dispatch([&image, shift, x, y] { image.UserMouseMove(shift, x, y); });
+}
+
 void HeadlessBackend::Select(ComboBox& box, int index) { Dispatch([&box, index] { box.UserSelect(index); }); }
 void HeadlessBackend::Select(ListView& list, int row) { Dispatch([&list, row] { list.UserSelect(row); }); }
 void HeadlessBackend::DoubleClick(ListView& list, int row) { Dispatch([&list, row] { list.UserActivate(row); }); }

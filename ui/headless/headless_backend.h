@@ -107,6 +107,7 @@ class HeadlessBackend : public Backend {
   void Select(ListBox& list, int index);
   void MouseDown(Shape& shape, ShiftState shift, int x = 0, int y = 0);
   void MouseDown(Image& image, ShiftState shift, int x, int y);
+  void MouseMove(Image& image, int x, int y, ShiftState shift = 0);
   void Select(ComboBox& box, int index);
   // `row` is the row's number, not its place in the sorted list.
   void Select(ListView& list, int row);

@@ -40,6 +40,7 @@
 
 #include "ui/message_text.h"
 #include "ui/qt/qt_peers.h"
+#include "ui/window_placement.h"
 #include "ui/qt/qt_widgets.h"
 
 namespace ui {
@@ -271,7 +272,7 @@ QWidget* CreateWidget(QtBackend& backend, Control& control, QWidget* container) 
       label->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop);
       return label;
     }
-    case ControlKind::ListBox: return new QListWidget(container);
+    case ControlKind::ListBox: return new FocusFrameList(container);
     case ControlKind::ListView: {
       auto* table = new QTreeWidget(container);
       table->setRootIsDecorated(false);
@@ -294,7 +295,15 @@ QWidget* CreateWidget(QtBackend& backend, Control& control, QWidget* container) 
     case ControlKind::Panel: return new PanelWidget(static_cast<Panel&>(control), container);
     case ControlKind::Image: {
       auto& image = static_cast<Image&>(control);
-      return new ImageWidget(image, press(image), container);
+      auto* widget = new ImageWidget(image, press(image), container);
+      if (image.OnMouseMove) {
+        widget->ReportMoves(
+            [&backend, &image](ShiftState shift, int x, int y) {
+              backend.DispatchEvent([&image, shift, x, y] { image.UserMouseMove(shift, x, y); });
+            },
+            [&backend, &image] { backend.DispatchEvent([&image] { image.UserMouseLeave(); }); });
+      }
+      return widget;
     }
     case ControlKind::ComboBox: {
       auto* box = new QComboBox(container);
@@ -352,6 +361,37 @@ class ResizeFilter : public QObject {
   Form& form_;
 };
 
+// Saves a window's place a moment after the user stops moving or resizing
+// it, and at once when it hides.
+class PlaceKeeper : public QObject {
+ public:
+  PlaceKeeper(QtBackend& backend, const Form& form, QWidget* window)
+      : QObject(window), backend_(backend), form_(form) {
+    timer_.setSingleShot(true);
+    timer_.setInterval(500);
+    connect(&timer_, &QTimer::timeout, this, [this] { backend_.SaveWindowPlace(form_); });
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const auto* window = static_cast<QWidget*>(watched);
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && window->isVisible()) timer_.start();
+    if (event->type() == QEvent::Hide) {
+      timer_.stop();
+      backend_.SaveWindowPlace(form_);
+    }
+    return false;
+  }
+
+ private:
+  QtBackend& backend_;
+  const Form& form_;
+  QTimer timer_;
+};
+
+Rect RectOf(const QRect& r) { return {r.left(), r.top(), r.width(), r.height()}; }
+
 }  // namespace
 
 // A key pressed in a form's window goes to the form's OnKeyDown before the
@@ -367,6 +407,7 @@ class KeyFilter : public QObject {
     // A key the form does not use travels on up from the focus widget and
     // comes here again: the form's answer is the same each time.
     auto* widget = static_cast<QWidget*>(watched);
+    if (OpenMenuBarOnF10(widget->window(), *static_cast<QKeyEvent*>(event))) return true;
     Form* form = backend_.FormOfWindow(widget->window());
     if (form == nullptr || !form->OnKeyDown) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -381,6 +422,22 @@ class KeyFilter : public QObject {
   }
 
  private:
+  // F10 opens the first menu of the window's menu bar, as on the desktops;
+  // the arrows then go on through the menus.
+  static bool OpenMenuBarOnF10(QWidget* window, const QKeyEvent& key) {
+    if (key.key() != Qt::Key_F10 || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    QMenuBar* bar = window->layout() != nullptr ? qobject_cast<QMenuBar*>(window->layout()->menuBar()) : nullptr;
+    if (bar == nullptr) return false;
+    for (QAction* action : bar->actions()) {
+      if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+        bar->setFocus(Qt::MenuBarFocusReason);
+        bar->setActiveAction(action);
+        return true;
+      }
+    }
+    return false;
+  }
+
   // "Shift+B", "[", "Esc"; empty for a modifier key alone.
   static std::string KeysOf(const QKeyEvent& key) {
     switch (key.key()) {
@@ -409,6 +466,12 @@ QtBackend::QtBackend() {
       QApplication::setStyle(new MnemonicsOnAltStyle(QApplication::style()->name()));
     }
     key_filter_ = std::make_unique<KeyFilter>(*this);
+    // The windows still open when the program ends keep their places.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &timers_, [this] {
+      for (const auto& [form, window] : windows_) {
+        if (window != nullptr && window->isVisible()) SaveWindowPlace(*form);
+      }
+    });
   }
 }
 
@@ -635,12 +698,76 @@ void QtBackend::Place(const Form& form, QWidget* window) {
   window->move(frame.topLeft());
 }
 
+namespace {
+
+std::string PlaceKey(const Form& form) { return "windows/" + form.Name(); }
+
+}  // namespace
+
+void QtBackend::SaveWindowPlace(const Form& form) {
+  const QWidget* window = WindowOf(form);
+  if (window_places_ == nullptr || window == nullptr) return;
+  const Rect place{window->x(), window->y(), window->width(), window->height()};
+  const std::vector<std::string> kept = window_places_->List(PlaceKey(form));
+  if (kept.size() == 1 && kept[0] == PlaceText(place)) return;
+  window_places_->SetList(PlaceKey(form), {PlaceText(place)});
+}
+
+void QtBackend::PlaceBesideOthers(const Form& form, QWidget* window) {
+  if (QLayout* layout = window->layout()) layout->activate();
+  if (!form.Resizable()) window->adjustSize();
+  const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+  const Rect area = screen != nullptr ? RectOf(screen->availableGeometry()) : Rect{0, 0, 1 << 15, 1 << 15};
+  // The frame a window manager adds, as it added it to the windows shown.
+  QSize frame_extra(0, 0);
+  std::vector<Rect> others;
+  for (const auto& [shown_form, shown] : windows_) {
+    if (shown == nullptr || shown == window || !shown->isVisible() || qobject_cast<QDialog*>(shown) != nullptr)
+      continue;
+    others.push_back(RectOf(shown->frameGeometry()));
+    frame_extra = shown->frameGeometry().size() - shown->size();
+  }
+  const std::vector<std::string> kept =
+      window_places_ != nullptr ? window_places_->List(PlaceKey(form)) : std::vector<std::string>{};
+  const std::optional<Rect> place = kept.size() == 1 ? PlaceOfText(kept[0]) : std::nullopt;
+  if (place) {
+    if (form.Resizable()) window->resize(place->width, place->height);
+    const Rect frame{place->left, place->top, window->width() + frame_extra.width(),
+                     window->height() + frame_extra.height()};
+    const Rect on_screen = KeepWithin(frame, area);
+    window->move(on_screen.left, on_screen.top);
+  } else {
+    const Rect beside = PlaceBeside(others, window->width() + frame_extra.width(),
+                                    window->height() + frame_extra.height(), area);
+    window->move(beside.left, beside.top);
+  }
+  new PlaceKeeper(*this, form, window);
+}
+
+namespace {
+
+// A window manager adds its frame (the title bar) only once the window shows:
+// a window that fitted without it may then reach past the screen's edge. It
+// is moved fully onto the screen then; one that fits stays where it is.
+void KeepFrameOnScreenOnceShown(QWidget* window) {
+  for (const int after : {150, 600}) {
+    QTimer::singleShot(after, window, [window] {
+      const QScreen* screen = window->screen();
+      if (screen == nullptr || !window->isVisible()) return;
+      if (!screen->availableGeometry().contains(window->frameGeometry())) KeepOnScreen(window);
+    });
+  }
+}
+
+}  // namespace
+
 int QtBackend::Run(Form& main_form) {
   Realize(main_form);
   QWidget* window = WindowOf(main_form);
   if (main_form.OnShow) DispatchEvent(main_form.OnShow);
   Place(main_form, window);
   window->show();
+  KeepFrameOnScreenOnceShown(window);
   return QApplication::exec();
 }
 
@@ -658,9 +785,9 @@ void QtBackend::Show(Form& form) {
     window->setAttribute(Qt::WA_QuitOnClose, false);
   }
   if (form.OnShow) form.OnShow();
-  if (first && !form.Resizable()) Place(form, window);
-  if (first && form.Resizable()) KeepOnScreen(window);  // at the size it was given
+  if (first) PlaceBesideOthers(form, window);
   window->show();
+  if (first) KeepFrameOnScreenOnceShown(window);
   window->raise();
   window->activateWindow();
 }

@@ -13,6 +13,7 @@
 #include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/qt/qt_clipboard.h"
+#include "ui/settings.h"
 
 class QDialog;
 class QIcon;
@@ -58,6 +59,12 @@ class QtBackend : public Backend {
   void Close(Form& form) override;
   QtClipboard& GetClipboard() override { return clipboard_; }
   void CallLater(int milliseconds, std::function<void()> task) override;
+  // Keeps the place and size of every window shown beside the main one in
+  // `settings` (none: nothing is kept), and gives them back when the window
+  // shows again in a later run.
+  void KeepWindowPlaces(Settings* settings) { window_places_ = settings; }
+  // Keeps the place of the window of `form` now.
+  void SaveWindowPlace(const Form& form);
 
   // The widget that shows a control (a form's client area for a form), and
   // a form's window; nullptr when not realised.
@@ -107,6 +114,9 @@ class QtBackend : public Backend {
   void BuildControl(Control& control, QWidget* container);
   void Unrealize(Form& form);
   void Place(const Form& form, QWidget* window);
+  // A window shown for the first time beside the others: where it was last
+  // time, else beside them, whole on the screen.
+  void PlaceBesideOthers(const Form& form, QWidget* window);
   void EndModalIfDone();
 
   Application* app_ = nullptr;
@@ -116,6 +126,7 @@ class QtBackend : public Backend {
   std::map<const Form*, QPointer<QWidget>> windows_;
   std::vector<Form*> modal_forms_;
   QString last_folder_;
+  Settings* window_places_ = nullptr;
   bool english_texts_ = false;
   QtClipboard clipboard_;
   std::unique_ptr<QObject> key_filter_;

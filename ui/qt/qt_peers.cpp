@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QMenuBar>
@@ -53,6 +55,33 @@ class HintGuard : public QObject {
   const Control& control_;
 };
 
+// Keeps the form's record of the focused control in step with Qt's focus:
+// keys the form handles go by it.
+class FocusTracker : public QObject {
+ public:
+  FocusTracker(Control& control, QWidget* widget) : QObject(widget), control_(control) {
+    widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) return false;
+    Control* top = &control_;
+    while (top->Parent() != nullptr) top = top->Parent();
+    if (top->Kind() != ControlKind::Form) return false;
+    auto& form = static_cast<Form&>(*top);
+    if (event->type() == QEvent::FocusIn) {
+      form.SetFocusedControl(&control_);
+    } else if (form.FocusedControl() == &control_) {
+      form.SetFocusedControl(nullptr);
+    }
+    return false;
+  }
+
+ private:
+  Control& control_;
+};
+
 }  // namespace
 
 // ---- ControlPeer ----
@@ -60,6 +89,7 @@ class HintGuard : public QObject {
 ControlPeer::ControlPeer(QtBackend& backend, Control& control, QWidget* widget)
     : backend_(backend), control_(&control), widget_(widget) {
   new HintGuard(control, widget);
+  if (control.Kind() != ControlKind::Form) focus_tracker_ = new FocusTracker(control, widget);
 }
 
 void ControlPeer::Changed(Property what) {
@@ -71,6 +101,7 @@ void ControlPeer::Focus() {
 }
 
 void ControlPeer::Destroyed() {
+  delete focus_tracker_.data();
   if (control_ != nullptr) backend_.Forget(*control_);
   control_ = nullptr;
   delete window_.data();
@@ -78,13 +109,14 @@ void ControlPeer::Destroyed() {
 }
 
 void ControlPeer::Detach() {
+  delete focus_tracker_.data();
   if (control_ != nullptr) control_->AttachPeer(nullptr);
   control_ = nullptr;
 }
 
 void ControlPeer::SyncAll() {
   for (Property what : {Property::Caption, Property::Bounds, Property::Enabled, Property::Hint, Property::Checked,
-                        Property::Items, Property::ActivePage, Property::Content, Property::Status}) {
+                        Property::Items, Property::ActivePage, Property::Content, Property::Status, Property::TabStop}) {
     Changed(what);
   }
   // A form shows when it is run or shown modally, not when it is built.
@@ -124,6 +156,10 @@ void ControlPeer::Apply(Property what) {
       }
       break;
     case Property::ShortCut: break;
+    case Property::TabStop:
+      if (control_->Kind() == ControlKind::Shape)
+        widget_->setFocusPolicy(control_->TabStop() ? Qt::StrongFocus : Qt::NoFocus);
+      break;
     case Property::Status:
       if (auto* line = dynamic_cast<StatusLineWidget*>(widget_.data())) line->Show(static_cast<StatusBar&>(*control_));
       break;
@@ -200,6 +236,7 @@ void ControlPeer::ApplyFormBounds() {
   if (!form.Resizable()) {
     widget_->setFixedSize(b.width, b.height);
   } else if (window_ != nullptr) {
+    widget_->setMinimumSize(form.MinWidth(), form.MinHeight());
     const QWidget* bar = window_->layout() != nullptr ? window_->layout()->menuBar() : nullptr;
     window_->resize(b.width, b.height + (bar != nullptr ? bar->sizeHint().height() : 0));
   }
@@ -223,7 +260,22 @@ void ControlPeer::ApplyItems() {
   if (auto* box = qobject_cast<QComboBox*>(widget_.data())) {
     const QSignalBlocker quiet(box);
     box->clear();
-    for (const std::string& text : static_cast<const ComboBox&>(*control_).Items()) box->addItem(ToQString(text));
+    const auto& model = static_cast<const ComboBox&>(*control_);
+    const std::vector<Colour>& swatches = model.Swatches();
+    for (std::size_t i = 0; i < model.Items().size(); ++i) {
+      if (i < swatches.size()) {
+        QPixmap swatch(box->iconSize());
+        swatch.fill(ToQColor(swatches[i]));
+        {
+          QPainter painter(&swatch);
+          painter.setPen(Qt::black);
+          painter.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+        }
+        box->addItem(QIcon(swatch), ToQString(model.Items()[i]));
+      } else {
+        box->addItem(ToQString(model.Items()[i]));
+      }
+    }
     ApplyItemIndex();
     return;
   }
@@ -319,6 +371,12 @@ void ControlPeer::ApplyListViewItems() {
     items << item;
   }
   table->addTopLevelItems(items);
+  // Each column at least as wide as its heading and its widest cell.
+  for (int c = 0; c + 1 < table->columnCount(); ++c) {
+    table->resizeColumnToContents(c);
+    const int designed = model.Columns()[static_cast<std::size_t>(c)].width;
+    if (table->columnWidth(c) < designed) table->setColumnWidth(c, designed);
+  }
   ApplyListViewSelection();
   if (table->verticalScrollBar() != nullptr) table->verticalScrollBar()->setValue(scrolled);
 }

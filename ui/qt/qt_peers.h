@@ -55,6 +55,9 @@ class ControlPeer : public Peer {
   QPointer<QWidget> widget_;
   QPointer<QWidget> window_;
   QPointer<QTabWidget> tabs_;
+  // Goes before the widget: the focus leaving a widget taken down must not
+  // reach a form that is being destroyed.
+  QPointer<QObject> focus_tracker_;
   // A list's click on the row that is already current changes no row, yet
   // it is a click the handler must see.
   bool row_changed_by_mouse_ = false;

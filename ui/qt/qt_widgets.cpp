@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace ui {
 
@@ -88,11 +89,12 @@ void ShapeWidget::paintEvent(QPaintEvent*) {
   if (shape_.Type() == ShapeType::Rectangle) {
     if (!outlined) {
       painter.fillRect(box, ToQColor(shape_.BrushColour()));
-      return;
+    } else {
+      painter.fillRect(box, ToQColor(shape_.PenColour()));
+      const QRect inside = box.adjusted(pen, pen, -pen, -pen);
+      if (!inside.isEmpty()) painter.fillRect(inside, ToQColor(shape_.BrushColour()));
     }
-    painter.fillRect(box, ToQColor(shape_.PenColour()));
-    const QRect inside = box.adjusted(pen, pen, -pen, -pen);
-    if (!inside.isEmpty()) painter.fillRect(inside, ToQColor(shape_.BrushColour()));
+    if (hasFocus()) PaintFocusRing(painter);
     return;
   }
   painter.setRenderHint(QPainter::Antialiasing);
@@ -105,6 +107,29 @@ void ShapeWidget::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
   }
   painter.drawEllipse(path);
+}
+
+// Two rings, white outside and black inside, so that it shows on any
+// colour; the middle of a 12-pixel swatch keeps its colour.
+void ShapeWidget::PaintFocusRing(QPainter& painter) {
+  const QRect whole = rect();
+  for (const auto& [inset, colour] : {std::pair{0, Qt::white}, std::pair{1, Qt::black}}) {
+    const QRect ring = whole.adjusted(inset, inset, -inset, -inset);
+    painter.fillRect(ring.left(), ring.top(), ring.width(), 1, colour);
+    painter.fillRect(ring.left(), ring.bottom(), ring.width(), 1, colour);
+    painter.fillRect(ring.left(), ring.top(), 1, ring.height(), colour);
+    painter.fillRect(ring.right(), ring.top(), 1, ring.height(), colour);
+  }
+}
+
+void ShapeWidget::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void ShapeWidget::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
 }
 
 void ShapeWidget::mousePressEvent(QMouseEvent* event) {
@@ -132,14 +157,55 @@ void ImageWidget::paintEvent(QPaintEvent* event) {
   }
 }
 
-void ImageWidget::mousePressEvent(QMouseEvent* event) {
-  QPoint at = event->position().toPoint();
+bool FocusFrameList::event(QEvent* event) {
+  const bool done = QListWidget::event(event);
+  if (event->type() == QEvent::Paint && hasFocus()) {
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+  }
+  return done;
+}
+
+void FocusFrameList::focusInEvent(QFocusEvent* event) {
+  QListWidget::focusInEvent(event);
+  update();
+}
+
+void FocusFrameList::focusOutEvent(QFocusEvent* event) {
+  QListWidget::focusOutEvent(event);
+  update();
+}
+
+QPoint ImageWidget::OnBitmap(QPoint at) const {
   const Bitmap& bitmap = image_.GetPicture().bitmap;
   if (image_.Stretch && width() > 0 && height() > 0) {
     at = QPoint(static_cast<int>(static_cast<long long>(at.x()) * bitmap.Width() / width()),
                 static_cast<int>(static_cast<long long>(at.y()) * bitmap.Height() / height()));
   }
+  return at;
+}
+
+void ImageWidget::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = OnBitmap(event->position().toPoint());
   if (on_press_) on_press_(ShiftOf(*event), at.x(), at.y());
+}
+
+void ImageWidget::ReportMoves(PressHandler on_move, std::function<void()> on_leave) {
+  on_move_ = std::move(on_move);
+  on_leave_ = std::move(on_leave);
+  setMouseTracking(true);
+}
+
+void ImageWidget::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = OnBitmap(event->position().toPoint());
+  if (on_move_) on_move_(ShiftOf(*event), at.x(), at.y());
+}
+
+void ImageWidget::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  if (on_leave_) on_leave_();
 }
 
 // ---- ScrollCanvas ----
@@ -425,9 +491,11 @@ StatusLineWidget::StatusLineWidget(QWidget* parent)
 void StatusLineWidget::Show(const StatusBar& model) {
   left_->setText(QString::fromStdString(model.Text()));
   right_->setText(QString::fromStdString(model.RightText()));
-  QPalette colours = palette();
-  if (model.RightAlert()) colours.setColor(QPalette::WindowText, Qt::red);
-  right_->setPalette(colours);
+  for (auto [label, alert] : {std::pair{left_, model.TextAlert()}, std::pair{right_, model.RightAlert()}}) {
+    QPalette colours = palette();
+    if (alert) colours.setColor(QPalette::WindowText, Qt::red);
+    label->setPalette(colours);
+  }
 }
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QStatusBar>
+#include <QListWidget>
 #include <QWidget>
 #include <functional>
 
@@ -46,23 +47,45 @@ class ShapeWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  void PaintFocusRing(QPainter& painter);
   const Shape& shape_;
   PressHandler on_press_;
+};
+
+// A list box that shows that it has the keyboard focus: a frame in the
+// highlight colour round it, which the style alone does not draw.
+class FocusFrameList : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+
+ protected:
+  bool event(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 };
 
 class ImageWidget : public QWidget {
  public:
   ImageWidget(const Image& image, PressHandler on_press, QWidget* parent);
+  // Moves over the image and its leaving, reported while set.
+  void ReportMoves(PressHandler on_move, std::function<void()> on_leave);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
+  QPoint OnBitmap(QPoint at) const;
   const Image& image_;
   PressHandler on_press_;
+  PressHandler on_move_;
+  std::function<void()> on_leave_;
 };
 
 // Shows the part of a scroll canvas's picture that the owner drew, with
