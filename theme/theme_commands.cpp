@@ -13,6 +13,7 @@
 #include "script/rle.h"
 #include "theme/manifest.h"
 #include "theme/pixel_hash.h"
+#include "theme/staged_folder.h"
 #include "ui/file_system.h"
 #include "ui/picture_decoder.h"
 
@@ -119,12 +120,19 @@ struct TformVelmorantEditor::ThemePlan {
 // ---- export ----
 
 void TformVelmorantEditor::mnuThemeExportClick() {
-  std::string folder = state_.WorkFolder;
-  for (const std::string& level : {state_.ScriptFolder, state_.BaseName + ".theme/"}) {
-    folder += level;
-    if (!level.empty() && !ui::FolderExists(folder)) ui::CreateFolder(folder);
+  std::string folder = state_.WorkFolder + state_.ScriptFolder;
+  if (!state_.ScriptFolder.empty() && !ui::FolderExists(folder)) ui::CreateFolder(folder);
+  folder += state_.BaseName + ".theme/";
+  // The theme is written beside its folder and moved in whole, so that a
+  // failed write (a full disk, say) leaves no half theme behind.
+  const std::string staging = MakeStagingFolder(folder);
+  std::size_t files = 0;
+  try {
+    files = MoveIntoPlace(staging, folder, ExportTheme(staging)).size();
+  } catch (...) {
+    RemoveStaging(staging);
+    throw;
   }
-  const std::size_t files = ExportTheme(folder).size();
   ReportStatus("Exported the theme (" + WithThousands(files - 2) + (files == 3 ? " picture" : " pictures") +
                ") to " + RelativeToWorkFolder(folder));
 }

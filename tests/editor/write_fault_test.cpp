@@ -125,6 +125,24 @@ TEST_P(WriteFaultTest, EveryWritingCommandShowsTheErrorAndKeepsEarlierFiles) {
   if (fault.read_only) SetWritable(temp.Path(), true);
 }
 
+// A theme is several files: one that cannot be written whole leaves no theme
+// folder behind, not even an empty one, and no hidden folder it was staged in.
+TEST_F(EditorTest, AThemeExportThatFailsLeavesNoFolderBehind) {
+  OpenBytes("fw.bin", MakeFirmware(MakeScript({MakeGraphic(1, 3, 2, [](int x, int) { return 5 + x; })}, GreyPalette()),
+                                   true));
+  const std::string report = InChild([&]() -> std::string {
+    if (!MakeFault(Fault{"FullDisk", "File too large", false})) return "could not make the fault";
+    backend.Choose(*form.mnuThemeExport);
+    const std::vector<std::string> shown = TakeMessages();
+    if (shown.size() != 1 || shown[0].rfind("error box: ", 0) != 0) return "no error box";
+    if (fs::exists(temp / "Velmorant/fw.theme")) return "the theme folder was left behind";
+    for (const fs::directory_entry& e : fs::directory_iterator(temp / "Velmorant"))
+      return "left behind: " + e.path().filename().string();
+    return "";
+  });
+  EXPECT_EQ(report, "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Faults, WriteFaultTest,
                          ::testing::Values(Fault{"ReadOnlyFolder", "Permission denied", true},
                                            Fault{"FullDisk", "File too large", false}),
