@@ -14,6 +14,10 @@
 namespace velmorant {
 namespace {
 
+// What stays beside the block budget while edits have no recovery copy.
+constexpr const char* kNoRecoveryMark = "No recovery copy";
+constexpr const char* kRecoveryOffMark = "Recovery off";
+
 // "14:32", or "2026-12-15 14:32" for a copy of another day.
 std::string TimeOfCopy(std::int64_t saved_at) {
   const std::time_t then = static_cast<std::time_t>(saved_at);
@@ -165,6 +169,7 @@ bool TformVelmorantEditor::KeepRecoveryCopyNow() {
     ReportRecoveryFailure(e.what());
     return false;
   }
+  if (recovery_failing_) StatusBar1->SetMark("", "");
   recovery_failing_ = false;
   return true;
 }
@@ -173,7 +178,10 @@ bool TformVelmorantEditor::KeepRecoveryCopyNow() {
 void TformVelmorantEditor::ReportRecoveryFailure(const std::string& reason) {
   if (recovery_failing_) return;
   recovery_failing_ = true;
-  ReportStatus("No recovery copy could be written (" + reason + "); editing goes on without one");
+  const std::string words = "No recovery copy could be written (" + reason + "); editing goes on without one";
+  ReportStatus(words);
+  // The next edit's words take the line; the mark keeps saying it.
+  StatusBar1->SetMark(kNoRecoveryMark, words);
 }
 
 // ---- recovery at start ----
@@ -240,6 +248,7 @@ void TformVelmorantEditor::TurnRecoveryOff(const std::string& why) {
   recovery_.reset();
   recovery_due_ = false;
   ReportStatus(why);
+  StatusBar1->SetMark(kRecoveryOffMark, why);
 }
 
 TformVelmorantEditor::RecoveryChoice TformVelmorantEditor::OfferLeftRun(const LeftRun& run) {

@@ -404,6 +404,11 @@ void StatusBar::SetText(std::string text, bool alert) {
   if (Change(text_alert_, alert) || changed) Notify(Property::Status);
 }
 
+void StatusBar::SetMark(std::string mark, std::string hint) {
+  const bool changed = Change(mark_, std::move(mark));
+  if (Change(mark_hint_, std::move(hint)) || changed) Notify(Property::Status);
+}
+
 void StatusBar::SetRight(std::string text, bool alert) {
   const bool changed = Change(right_text_, std::move(text));
   if (Change(right_alert_, alert) || changed) Notify(Property::Status);

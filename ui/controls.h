@@ -675,10 +675,18 @@ class StatusBar : public Control {
   const std::string& RightText() const { return right_text_; }
   bool RightAlert() const { return right_alert_; }
   void SetRight(std::string text, bool alert);
+  // A short warning that stays beside the right text until it is cleared
+  // (the next command's words do not replace it), with its whole story as
+  // a tool tip. Empty: none.
+  const std::string& Mark() const { return mark_; }
+  const std::string& MarkHint() const { return mark_hint_; }
+  void SetMark(std::string mark, std::string hint);
 
  private:
   std::string text_;
   bool text_alert_ = false;
+  std::string mark_;
+  std::string mark_hint_;
   std::string right_text_;
   bool right_alert_ = false;
 };

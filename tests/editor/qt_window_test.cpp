@@ -205,6 +205,38 @@ TEST_F(QtWindowTest, StatusLineRunsBelowTheClientAreaAndShowsTheBudget) {
   EXPECT_NE(line->LeftLabel()->palette().color(QPalette::WindowText), QColor(Qt::red));
 }
 
+// A lasting mark (edits without a recovery copy) shows in red beside the
+// budget, with its story as a tool tip, whatever the left text says next;
+// cleared, it leaves the line as it was.
+TEST_F(QtWindowTest, StatusLineMarkStaysBesideTheBudgetUntilCleared) {
+  QWidget* window = backend.WindowOf(form.Form());
+  auto* line = dynamic_cast<ui::StatusLineWidget*>(backend.WidgetOf(*form.StatusBar1));
+  ASSERT_NE(line, nullptr);
+  EXPECT_FALSE(line->MarkLabel()->isVisible());
+  app.Dispatch([&] {
+    form.StatusBar1->SetMark("No recovery copy", "No recovery copy could be written (disk full)");
+    form.ReportStatus("Something else said later");
+  });
+  QApplication::processEvents();
+  QLabel* mark = line->MarkLabel();
+  EXPECT_TRUE(mark->isVisible());
+  EXPECT_EQ(mark->text().toStdString(), "No recovery copy");
+  EXPECT_EQ(mark->toolTip().toStdString(), "No recovery copy could be written (disk full)");
+  EXPECT_LT(mark->geometry().right(), line->RightLabel()->geometry().left()) << "beside the budget, on its left";
+  const QImage shot = window->grab().toImage();
+  const QRect area = mark->geometry().translated(line->geometry().topLeft());
+  int red = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor c = shot.pixelColor(QPoint(x, y) * shot.devicePixelRatio());
+      red += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+    }
+  EXPECT_GT(red, 10) << "the mark is drawn in red";
+  app.Dispatch([&] { form.StatusBar1->SetMark("", ""); });
+  QApplication::processEvents();
+  EXPECT_FALSE(mark->isVisible());
+}
+
 // The swatch with the keyboard focus shows a ring, white outside and black
 // inside, over its colour; the arrows move it.
 TEST_F(QtWindowTest, PaletteGridShowsItsFocusRing) {

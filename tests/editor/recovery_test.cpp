@@ -457,6 +457,8 @@ TEST_F(RecoveryTest, AnUnwritableStateFolderIsReportedOnceAndEditingGoesOn) {
   window.backend.RunLaterTasks();
   EXPECT_FALSE(window.form.StatusBar1->Text().starts_with("No recovery copy")) << "said once";
   EXPECT_EQ(window.form.shpTranColor->Tag(), 9) << "editing went on";
+  EXPECT_EQ(window.form.StatusBar1->Mark(), "No recovery copy") << "the mark stays";
+  EXPECT_EQ(window.form.StatusBar1->MarkHint(), said);
 }
 
 TEST_F(RecoveryTest, AnExitThatLosesNothingRemovesTheRunsFolder) {

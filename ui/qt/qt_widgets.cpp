@@ -476,21 +476,30 @@ void PanelWidget::paintEvent(QPaintEvent*) {
 // The window is not resizable, so the grip would only promise what it
 // cannot do.
 StatusLineWidget::StatusLineWidget(QWidget* parent)
-    : QStatusBar(parent), left_(new QLabel(this)), right_(new QLabel(this)) {
+    : QStatusBar(parent), left_(new QLabel(this)), mark_(new QLabel(this)), right_(new QLabel(this)) {
   setSizeGripEnabled(false);
   left_->setObjectName("statusText");
+  mark_->setObjectName("statusMark");
   right_->setObjectName("statusRightText");
-  for (QLabel* label : {left_, right_}) {
+  for (QLabel* label : {left_, mark_, right_}) {
     label->setTextFormat(Qt::PlainText);
     label->setContentsMargins(4, 0, 6, 0);
   }
+  QPalette red = mark_->palette();
+  red.setColor(QPalette::WindowText, Qt::red);
+  mark_->setPalette(red);
+  mark_->hide();
   addWidget(left_, 1);
+  addPermanentWidget(mark_);
   addPermanentWidget(right_);
 }
 
 void StatusLineWidget::Show(const StatusBar& model) {
   left_->setText(QString::fromStdString(model.Text()));
   right_->setText(QString::fromStdString(model.RightText()));
+  mark_->setText(QString::fromStdString(model.Mark()));
+  mark_->setToolTip(QString::fromStdString(model.MarkHint()));
+  mark_->setVisible(!model.Mark().empty());
   for (auto [label, alert] : {std::pair{left_, model.TextAlert()}, std::pair{right_, model.RightAlert()}}) {
     QPalette colours = palette();
     if (alert) colours.setColor(QPalette::WindowText, Qt::red);

@@ -159,9 +159,11 @@ class StatusLineWidget : public QStatusBar {
   void Show(const StatusBar& model);
   QLabel* LeftLabel() const { return left_; }
   QLabel* RightLabel() const { return right_; }
+  QLabel* MarkLabel() const { return mark_; }
 
  private:
   QLabel* left_;
+  QLabel* mark_;
   QLabel* right_;
 };
 
