@@ -3,6 +3,8 @@
 // asked for. And the import's choice of dithering and of adding colours.
 #include <optional>
 
+#include <gmock/gmock.h>
+
 #include "editor_fixture.h"
 #include "script/colour.h"
 #include "script/palette_file.h"
