@@ -324,9 +324,10 @@ TEST_F(EditorTest, PaletteCommandsSayWhatTheyDidAndUndoRepeatsIt) {
     std::function<void()> act;
   };
   const Step steps[] = {
-      {"Entry 11: 11, 11, 11 \u2192 255, 0, 0",
+      // A grey is stored exactly, so the words name only the change.
+      {"Entry 11: 11, 11, 11 \u2192 100, 100, 100",
        [&] {
-         backend.QueueColour(kPureRed);
+         backend.QueueColour(ui::Rgb(100, 100, 100));
          backend.MouseDown(*state.Swatches[11], ui::kLeft);
        }},
       {"Entry 20 is the transparent colour", [&] { backend.MouseDown(*state.Swatches[20], ui::kRight); }},
@@ -369,9 +370,10 @@ TEST_F(EditorTest, PaletteGridWorksFromTheKeyboard) {
   EXPECT_FALSE(state.Swatches[0]->TabStop());
   EXPECT_EQ(form.StatusBar1->Text(), "Entry 20: 20, 20, 20");
   for (const char* key : {"Return", "Space"}) {
-    backend.QueueColour(ui::Rgb(1, 2, key[0]));
+    const ui::Colour grey = ui::Rgb(key[0], key[0], key[0]);  // stored exactly
+    backend.QueueColour(grey);
     EXPECT_TRUE(backend.PressKey(window, key));
-    EXPECT_EQ(state.DisplayPalette[20], ui::Rgb(1, 2, key[0])) << key;
+    EXPECT_EQ(state.DisplayPalette[20], grey) << key;
   }
   EXPECT_TRUE(backend.PressKey(window, "T"));
   EXPECT_EQ(form.shpTranColor->Tag(), 20);

@@ -141,7 +141,9 @@ class ScreenTest : public QtEditorTest {
   ui::Colour next_colour = ui::kRed;
   std::string next_file;
 
-  std::string ColourIs(int index, ui::Colour colour) {
+  // The colour asked for, as the entry stores it: what the device shows.
+  std::string ColourIs(int index, ui::Colour asked) {
+    const ui::Colour colour = EntryToDisplay(DisplayToEntry(asked, state.PaletteEntries[index]));
     return state.DisplayPalette[index] == colour ? "" : "entry " + std::to_string(index) + " is " + Hex(state.DisplayPalette[index]);
   }
 

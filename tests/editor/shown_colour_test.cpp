@@ -72,12 +72,11 @@ TEST_F(ShownColourTest, ColourDialogShowsTheStoredColourAndSaysSo) {
   EXPECT_EQ(state.Swatches[12]->BrushColour(), Grey(12));
 }
 
-TEST_F(ShownColourTest, AColourStoredExactlySaysNothing) {
-  const std::string before = Status();
+TEST_F(ShownColourTest, AColourStoredExactlyNeedsNoNote) {
   backend.QueueColour(Grey(100));  // a grey of Cb = Cr = 128 comes back as it was
   backend.MouseDown(*state.Swatches[11], ui::kLeft);
   EXPECT_EQ(state.DisplayPalette[11], Grey(100));
-  EXPECT_EQ(Status(), before);
+  EXPECT_EQ(Status(), "Entry 11: 11, 11, 11 \u2192 100, 100, 100");
 }
 
 TEST_F(ShownColourTest, MergedPictureColoursShowTheirEntriesAndComeBackWithoutNewColours) {

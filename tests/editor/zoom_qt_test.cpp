@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include "qt_editor_fixture.h"
+#include "script/colour.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/settings.h"
 #include "workbench/zoom.h"
@@ -167,9 +168,12 @@ TEST_F(QtZoomTest, PressAt8xRecoloursAndHoverDescribesThePixel) {
   });
   QTest::mousePress(view, Qt::LeftButton, {}, QPoint(7 * 8 + 2, 2 * 8 + 2));
   QApplication::processEvents();
-  EXPECT_EQ(state.DisplayPalette[17], ui::kRed);
-  EXPECT_EQ(Shown(7 * 8 + 2, 2 * 8 + 2), QColor(255, 0, 0));
-  EXPECT_EQ(label->text().toStdString(), "X: 7  Y: 2   Index: 17   RGB: 255, 0, 0");
+  // Red as entry 17 stores it, which the device shows.
+  const ui::Colour red = EntryToDisplay(DisplayToEntry(ui::kRed, state.PaletteEntries[17]));
+  EXPECT_EQ(state.DisplayPalette[17], red);
+  EXPECT_EQ(Shown(7 * 8 + 2, 2 * 8 + 2), QColor(ui::RedOf(red), ui::GreenOf(red), ui::BlueOf(red)));
+  EXPECT_EQ(label->text().toStdString(), "X: 7  Y: 2   Index: 17   RGB: " + std::to_string(ui::RedOf(red)) + ", " +
+                                             std::to_string(ui::GreenOf(red)) + ", " + std::to_string(ui::BlueOf(red)));
   EXPECT_TRUE(messages.empty());
 }
 
@@ -267,7 +271,7 @@ TEST_F(QtZoomTest, ClipboardCarriesTheGraphicIndexedAndTakesAnRgbImage) {
   const TGFX& g = state.Graphics[0];
   ASSERT_EQ(g.Width, 2);
   EXPECT_EQ(g.Pixels[0], 21);
-  EXPECT_EQ(state.DisplayPalette[g.Pixels[1]], ui::kRed);
+  EXPECT_EQ(state.DisplayPalette[g.Pixels[1]], EntryToDisplay(DisplayToEntry(ui::kRed, state.PaletteEntries[g.Pixels[1]])));
   EXPECT_EQ(messages, std::vector<std::string>{"The graphics has not the same size! Do you want to continue?"});
 
   QGuiApplication::clipboard()->setText("no picture");

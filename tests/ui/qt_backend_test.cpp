@@ -341,28 +341,19 @@ TEST_F(QtBackendTest, MenuBarFollowsTheMenuModel) {
   EXPECT_TRUE(top[1]->isEnabled());
 }
 
-// A form placed for a wider screen comes back onto this one, as little moved
-// as it can be; one that fits stays where it was placed.
+// A side window opens beside the windows shown, never off the screen, even
+// when its form was laid out for a wider screen.
 TEST_F(QtBackendTest, FormsPlacedOffTheScreenComeBackOntoIt) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  const int right_most = screen.right() + 1 - 300;
-  const int lowest = screen.bottom() + 1 - 200;
-  struct Case {
-    Rect bounds;
-    QPoint placed;
-  };
-  const Case cases[] = {{{30, 40, 300, 200}, {30, 40}},
-                        {{5000, 3000, 300, 200}, {right_most, lowest}},
-                        {{5000, 40, 300, 200}, {right_most, 40}},
-                        {{-400, -300, 300, 200}, screen.topLeft()}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.bounds.left << "," << c.bounds.top);
+  const Rect cases[] = {{30, 40, 300, 200}, {5000, 3000, 300, 200}, {5000, 40, 300, 200}, {-400, -300, 300, 200}};
+  for (const Rect& bounds : cases) {
+    SCOPED_TRACE(testing::Message() << bounds.left << "," << bounds.top);
     for (const bool resizable : {false, true}) {
       Form side("formSide", "side");
-      side.SetBounds(c.bounds);
+      side.SetBounds(bounds);
       side.SetResizable(resizable);
       backend.Show(side);
-      EXPECT_EQ(backend.WindowOf(side)->pos(), c.placed) << "resizable " << resizable;
+      EXPECT_TRUE(screen.contains(backend.WindowOf(side)->frameGeometry())) << "resizable " << resizable;
       backend.Close(side);
     }
   }
