@@ -67,7 +67,7 @@ def run(args):
 
             click(server, box[0] + FIRST_MENU[0], box[1] + FIRST_MENU[1])
             time.sleep(0.5)
-            for key in ("Right", "Up", "Return"):
+            for key in ("Right", "Right", "Up", "Return"):
                 xdotool(server, "key", key)
                 time.sleep(0.3)
             dialog = editor.window(EDITOR_TITLE)
