@@ -27,7 +27,14 @@ bool EntryEditorModel::SetHex(std::string_view text) {
   return true;
 }
 
-void EntryEditorModel::SetColour(Colour asked) { Changed(request_.stored(asked & 0xFFFFFF, entry_)); }
+void EntryEditorModel::SetColour(Colour asked) {
+  // Most stored colours show a colour that is stored differently again: the
+  // hex field taken a second time (Enter, then the focus leaving it) or the
+  // picker confirmed unchanged would move the entry a step each time. A
+  // colour the entry already shows keeps the entry.
+  if ((asked & 0xFFFFFF) == Shown()) return;
+  Changed(request_.stored(asked & 0xFFFFFF, entry_));
+}
 
 std::optional<Colour> EntryEditorModel::ParseHex(std::string_view text) {
   if (!text.empty() && text.front() == '#') text.remove_prefix(1);

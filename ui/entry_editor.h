@@ -42,7 +42,8 @@ class EntryEditorModel {
   bool SetByte(Byte which, int value);
   // "#RRGGBB" or "RRGGBB", either case; false (nothing changes) otherwise.
   bool SetHex(std::string_view text);
-  // The entry takes the colour's stored form, keeping its alpha byte.
+  // The entry takes the colour's stored form, keeping its alpha byte; a
+  // colour the entry already shows changes nothing.
   void SetColour(Colour asked);
 
   // A hex text as a colour; nothing when it is not one.

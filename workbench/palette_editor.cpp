@@ -128,6 +128,10 @@ bool TformVelmorantEditor::PaletteGridKey(const std::string& keys) {
     MoveGridFocus(keys == "Ctrl+Home" ? 0 : 255);
   } else if (keys == "Return" || keys == "Enter" || keys == "Space") {
     RunAsStep([&] { shpHideMouseDown(swatch, ui::kLeft, 0, 0); });
+  } else if (keys == "Shift+Return" || keys == "Shift+Enter") {
+    // The entry editor of the focused swatch, as its menu item (which is
+    // off while no palette is open) would give it.
+    if (mnuPLTEditEntry->Enabled()) RunAsStep([&] { EditPaletteEntry(grid_focus_); });
   } else if (keys == "T" || keys == "Shift+F10" || keys == "Menu") {
     RunAsStep([&] { shpHideMouseDown(swatch, ui::kRight, 0, 0); });
   } else {

@@ -7,6 +7,7 @@
 #include "script/colour.h"
 #include "ui/bmp_file.h"
 #include "ui/colour.h"
+#include "ui/entry_editor.h"
 
 namespace velmorant::testing {
 namespace {
@@ -386,6 +387,41 @@ TEST_F(EditorTest, PaletteGridWorksFromTheKeyboard) {
   form.ListGraphics->SetFocus();
   EXPECT_FALSE(backend.PressKey(window, "Left"));
   EXPECT_EQ(form.GridFocus(), 255);
+}
+
+// Shift+Enter opens the entry editor for the focused swatch; OK keeps its
+// edit as one step, Escape changes nothing.
+TEST_F(EditorTest, ShiftEnterOnThePaletteGridEditsTheFocusedEntry) {
+  OpenBytes("k.GUI", TwoGraphicScript());
+  ui::Form& window = form.Form();
+  state.Swatches[0]->SetFocus();
+  for (const char* key : {"Down", "Right", "Right"}) backend.PressKey(window, key);
+  ASSERT_EQ(form.GridFocus(), 18);
+  const auto entries = state.PaletteEntries;
+  const std::size_t steps = form.History().Count();
+
+  struct Case {
+    const char* key;
+    bool ok;
+  };
+  for (const Case& c : {Case{"Shift+Return", false}, Case{"Shift+Enter", false}, Case{"Shift+Return", true}}) {
+    SCOPED_TRACE(c.key);
+    int asked_for = -1;
+    backend.QueueEntryEdit([&](ui::EntryEditorModel& model) {
+      asked_for = model.Index();
+      model.SetHex("#3366cc");
+      return c.ok;
+    });
+    EXPECT_TRUE(backend.PressKey(window, c.key));
+    EXPECT_EQ(asked_for, 18);
+    EXPECT_EQ(form.GridFocus(), 18);
+    if (!c.ok) {
+      EXPECT_EQ(state.PaletteEntries, entries);
+      EXPECT_EQ(form.History().Count(), steps);
+    }
+  }
+  EXPECT_EQ(state.PaletteEntries[18], DisplayToEntry(ui::Rgb(0x33, 0x66, 0xCC), entries[18]));
+  EXPECT_EQ(form.History().Count(), steps + 1);
 }
 
 }  // namespace

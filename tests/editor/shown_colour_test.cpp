@@ -1,6 +1,8 @@
 // What the window shows of a changed entry is what the entry stores: the
 // colour the device shows and the file opened again shows, not the colour
 // asked for. And the import's choice of dithering and of adding colours.
+#include <gmock/gmock.h>
+
 #include <optional>
 
 #include <gmock/gmock.h>
@@ -219,6 +221,52 @@ TEST_F(ShownColourTest, EntryEditorPreviewsKeepsOnOkAsOneStepAndPutsBackOnCancel
   backend.Choose(*form.mnuUndo);
   EXPECT_EQ(state.PaletteEntries, entries);
   EXPECT_EQ(ViewPixel(left + 1, top), Grey(11));
+}
+
+// The real window takes the hex field on Enter and again when the dialog
+// closes and the focus leaves it; the picker opens on the colour shown. Taking
+// the colour shown again must not move the entry: a typed colour is stored as
+// DisplayToEntry stores it, as `palette set --rgb` does.
+TEST_F(ShownColourTest, ATypedHexColourIsStoredOnceHoweverOftenTheFieldIsTaken) {
+  struct Case {
+    const char* typed;
+    ui::Colour asked;
+  };
+  const Case cases[] = {
+      {"#3366cc", kAsked},                  // Y 98, Cb 187, Cr 94; again it would be Cb 185
+      {"FF0000", ui::Rgb(255, 0, 0)},       // its Cb wraps
+      {"#123456", ui::Rgb(0x12, 0x34, 0x56)},
+      {"c0ffee", ui::Rgb(0xC0, 0xFF, 0xEE)},
+      {"#808080", ui::Rgb(128, 128, 128)},  // stored exactly
+  };
+  for (const Case& c : cases) {
+    const std::uint32_t before = state.PaletteEntries[12];
+    backend.QueueEntryEdit([&](ui::EntryEditorModel& model) {
+      EXPECT_TRUE(model.SetHex(c.typed));
+      EXPECT_TRUE(model.SetHex(model.HexText()));  // the field's own text, taken on focus-out
+      model.SetColour(model.Shown());               // the picker confirmed unchanged
+      return true;
+    });
+    form.EditPaletteEntry(12);
+    EXPECT_EQ(state.PaletteEntries[12], DisplayToEntry(c.asked, before)) << c.typed;
+    ExpectShowsItsEntry(12);
+  }
+
+  // An entry typed as bytes that shows a colour stored otherwise keeps its
+  // bytes when that colour is typed: it is the colour it shows already.
+  const std::uint32_t typed_bytes = 0xFF5EB962u;  // Y 98, Cb 185, Cr 94: 51, 102, 197
+  ASSERT_NE(DisplayToEntry(EntryToDisplay(typed_bytes), typed_bytes), typed_bytes);
+  backend.QueueEntryEdit([&](ui::EntryEditorModel& model) {
+    model.SetByte(ui::EntryEditorModel::kCb, 185);
+    model.SetByte(ui::EntryEditorModel::kY, 98);
+    model.SetByte(ui::EntryEditorModel::kCr, 94);
+    model.SetByte(ui::EntryEditorModel::kAlpha, 255);
+    EXPECT_EQ(model.HexText(), "#3366C5");
+    EXPECT_TRUE(model.SetHex("#3366c5"));
+    return true;
+  });
+  form.EditPaletteEntry(12);
+  EXPECT_EQ(state.PaletteEntries[12], typed_bytes);
 }
 
 TEST_F(ShownColourTest, DoubleClickOnAUsageRowOpensTheEntryEditorForItsEntry) {

@@ -3,8 +3,9 @@
 (Xvfb), presses a swatch the first graphic uses (Escape at the shared-colour
 question, if it comes), opens the entry editor from the colours menu's last
 item with the mouse and the arrow keys, types a hex colour into its focused
-hex field and presses Enter: the view changes; Ctrl+Z gives the main window
-back pixel for pixel.
+hex field and presses Enter: the view changes and the swatch shows the
+colour of the entry stored once for #3366cc; Ctrl+Z gives the main
+window back pixel for pixel.
 
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xwd, xwininfo or
 xdotool).
@@ -25,6 +26,7 @@ QUESTION_TITLE = r"^Velmorant Editor$"
 EDITOR_TITLE = r"^(تحرير مدخل الالوان|Palette entry) \d+$"
 FIRST_MENU = (24, 8)  # the first title of the menu bar, in the main window
 GRID_PITCH = 13
+STORED_SHOWN = (51, 102, 200)  # the colour the entry stored for #3366cc shows
 
 
 def click(server, x, y):
@@ -86,6 +88,11 @@ def run(args):
             if not ok:
                 return failures + ["after #3366cc and Enter the main window did not change"] + editor.ended()
             changed = differing(window_pixels(shot, picture), before)
+            # #3366cc is stored as Y 98, Cb 187, Cr 94, which shows 51, 102, 200 (as `palette set --rgb`
+            # stores it); the field taken again as the dialog closed gave Cb 185, which shows 51, 102, 197.
+            swatch = shot.pixel(grid[0] + GRID_PITCH * (index % 16) + 5, grid[1] + GRID_PITCH * (index // 16) + 5)
+            if swatch != STORED_SHOWN:
+                failures.append("after #3366cc and Enter the swatch shows %s, not %s" % (swatch, STORED_SHOWN))
 
             xdotool(server, "key", "ctrl+z")
             shot, ok = wait_for(server, lambda s: window_pixels(s, picture) == before)

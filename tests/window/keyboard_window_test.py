@@ -2,7 +2,8 @@
 """Recolouring without a mouse, in a real X server (Xvfb) driven with
 xdotool: Tab brings the focus ring to the palette grid, the arrows move it
 to a swatch the first graphic uses, T makes it the transparent colour (the
-view leaves its pixels out), Ctrl+Z gives the window back.
+view leaves its pixels out), Ctrl+Z gives the window back; Shift+Enter
+opens the entry editor for the swatch and Escape there changes nothing.
 
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xwd, xwininfo or
 xdotool).
@@ -15,10 +16,11 @@ import time
 
 from real_window_test import check, read_sample
 from undo_window_test import picked_index
-from x_session import (Editor, Screenshot, XServer, above_status_line, differing, main, wait_for, window_pixels,
-                       xdotool)
+from x_session import (Editor, Screenshot, XServer, above_status_line, differing, find_window, main, wait_for,
+                       window_pixels, xdotool)
 
 GRID_PITCH = 13
+ENTRY_EDITOR_TITLE = r"^(تحرير مدخل الالوان|Palette entry) %d$"
 
 
 def ring_at(shot, corner, index):
@@ -86,8 +88,24 @@ def run(args):
             if not ok:
                 return ["Ctrl+Z did not give the window back: %d pixels differ" %
                         differing(window_pixels(shot, picture), ringed)] + editor.ended()
-            print("Tab and %d arrows reached swatch %d; T changed %d pixels; Ctrl+Z undid it" %
-                  (len(keys), index, changed))
+
+            xdotool(server, "key", "shift+Return")
+            dialog = editor.window(ENTRY_EDITOR_TITLE % index)
+            if dialog is None:
+                return ["Shift+Enter on swatch %d opened no entry editor for it" % index] + editor.ended()
+            Screenshot(server).save_png(os.path.join(args.screenshots, "keyboard-entry-editor.png"))
+            xdotool(server, "windowfocus", "--sync", dialog[0])
+            xdotool(server, "key", "Escape")
+            time.sleep(0.5)
+            if find_window(server, ENTRY_EDITOR_TITLE % index) is not None:
+                return ["Escape did not close the entry editor"] + editor.ended()
+            xdotool(server, "windowfocus", "--sync", window_id)
+            shot, ok = wait_for(server, lambda s: window_pixels(s, picture) == ringed)
+            if not ok:
+                return ["after Escape in the entry editor %d pixels differ" %
+                        differing(window_pixels(shot, picture), ringed)] + editor.ended()
+            print("Tab and %d arrows reached swatch %d; T changed %d pixels; Ctrl+Z undid it; Shift+Enter opened "
+                  "its entry editor and Escape changed nothing" % (len(keys), index, changed))
             return editor.ended()
 
 

@@ -54,8 +54,12 @@ class EntryEditorDialog : public QDialog {
     hex_row->addWidget(pick);
     form->addRow("#RRGGBB", hex_row);
     // A hex colour is taken when Enter or the focus leaves the field; one
-    // that is not a colour gives the field back its colour.
+    // that is not a colour gives the field back its colour. Only typed text
+    // is taken: the field's own text (Show resets the modified flag) is the
+    // colour shown already, and Qt also finishes editing when the dialog
+    // closes after Enter.
     connect(hex_, &QLineEdit::editingFinished, this, [this] {
+      if (!hex_->isModified()) return;
       model_.SetHex(hex_->text().toStdString());
       Show();
     });
