@@ -5,7 +5,6 @@
 
 #include <optional>
 
-#include <gmock/gmock.h>
 
 #include "editor_fixture.h"
 #include "script/colour.h"
