@@ -5,7 +5,6 @@
 
 #include <optional>
 
-
 #include "editor_fixture.h"
 #include "script/colour.h"
 #include "script/palette_file.h"
