@@ -192,7 +192,14 @@ def start_with_sample(server, args, work):
         if not failures:
             print("window at (%d, %d), %d x %d; palette grid at (%d, %d); first graphic and palette shown" %
                   (found[1] + grid))
-            failures = keep_readme_screenshot(shot, found[1], args.readme_screenshot)
+            # The view paints first; on a loaded machine the rest of the window
+            # may follow a moment later.
+            for _ in range(10):
+                failures = keep_readme_screenshot(shot, found[1], args.readme_screenshot)
+                if not failures:
+                    break
+                time.sleep(0.5)
+                shot = Screenshot(server)
         return failures + editor.ended()
 
 
