@@ -68,8 +68,11 @@ class FocusTracker : public QObject {
     if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) return false;
     Control* top = &control_;
     while (top->Parent() != nullptr) top = top->Parent();
-    if (top->Kind() != ControlKind::Form) return false;
-    auto& form = static_cast<Form&>(*top);
+    // While a form is destroyed its children's widgets go too and lose the
+    // focus; the form is then no longer a Form, only what is left of one.
+    auto* form_of = dynamic_cast<Form*>(top);
+    if (form_of == nullptr) return false;
+    Form& form = *form_of;
     if (event->type() == QEvent::FocusIn) {
       form.SetFocusedControl(&control_);
     } else if (form.FocusedControl() == &control_) {
