@@ -132,7 +132,7 @@ void TextPalette(std::string& out, const std::optional<PaletteFacts>& palette) {
 void TextGraphics(std::string& out, const std::vector<GraphicFacts>& graphics) {
   out += "Graphics:    " + std::to_string(graphics.size()) + '\n';
   for (const GraphicFacts& g : graphics) {
-    out += "  ID " + Hex32(g.id) + " (" + std::to_string(g.id) + "): " + std::to_string(g.width) + " x " +
+    out += "  ID " + Hex32(g.id) + " (" + std::to_string(g.id) + "): " + std::to_string(g.width) + " \u00D7 " +
            std::to_string(g.height) + ", row pad " + std::to_string(g.row_pad) + ", " +
            std::to_string(g.pixel_size) + " pixel bytes, " + std::to_string(g.encoded_size) + " coded bytes, " +
            (g.decoded_ok ? "decodes" : "DOES NOT DECODE") + ", sha256 " + g.pixels_sha256 + '\n';

@@ -176,7 +176,7 @@ json DiffJson(const Side& a, const Side& b, const Differences& d) {
 
 std::string IdText(std::uint32_t id) { return Hex32(id) + " (" + std::to_string(id) + ")"; }
 
-std::string SizeText(const TGFX& g) { return std::to_string(g.Width) + " x " + std::to_string(g.Height); }
+std::string SizeText(const TGFX& g) { return std::to_string(g.Width) + " \u00D7 " + std::to_string(g.Height); }
 
 void TextIds(std::string& out, const char* what, const std::vector<std::uint32_t>& ids) {
   if (ids.empty()) return;

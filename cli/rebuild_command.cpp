@@ -75,7 +75,7 @@ bool AllIdsKnown(HeadlessEditor& editor, const std::vector<Replacement>& replace
   return known;
 }
 
-std::string SizeText(const TGFX& g) { return std::to_string(g.Width) + " x " + std::to_string(g.Height); }
+std::string SizeText(const TGFX& g) { return std::to_string(g.Width) + " \u00D7 " + std::to_string(g.Height); }
 
 // Load picture, select the graphic, replace: the window's own three steps.
 // A size mismatch is answered Yes, as the tool's user asked for it.

@@ -178,7 +178,7 @@ std::string FrameWhere(std::size_t i, const SheetFrame& f) {
 }
 
 std::string RectText(const SheetRect& r) {
-  return "x " + std::to_string(r.x) + ", y " + std::to_string(r.y) + ", " + std::to_string(r.w) + " x " +
+  return "x " + std::to_string(r.x) + ", y " + std::to_string(r.y) + ", " + std::to_string(r.w) + " \u00D7 " +
          std::to_string(r.h);
 }
 
@@ -221,7 +221,7 @@ SheetLayout LayOutSheet(const std::vector<SheetSize>& sizes, unsigned columns, u
   for (std::size_t r = 1; r < ys.size(); ++r) ys[r] = ys[r - 1] + grid.heights[r - 1] + padding;
   const std::uint64_t width = GridSize(grid.widths, padding), height = GridSize(grid.heights, padding);
   if (width > UINT32_MAX || height > UINT32_MAX)
-    throw std::runtime_error("The sheet would be " + WithThousands(width) + " x " + WithThousands(height) +
+    throw std::runtime_error("The sheet would be " + WithThousands(width) + " \u00D7 " + WithThousands(height) +
                              " pixels, too large for a picture.");
   layout.size = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
   for (std::size_t i = 0; i < sizes.size(); ++i)
@@ -322,14 +322,14 @@ SheetData ReadSheetData(const std::string& text, const std::string& file) {
 void CheckSheetFrames(const SheetData& sheet, const std::string& file) {
   const std::uint64_t width = sheet.size.width, height = sheet.size.height;
   if (width * height > kMaxSheetPixels)
-    throw SheetError(file, "meta.size", "the sheet is " + WithThousands(width) + " x " + WithThousands(height) +
+    throw SheetError(file, "meta.size", "the sheet is " + WithThousands(width) + " \u00D7 " + WithThousands(height) +
                                             " pixels, more than " + WithThousands(kMaxSheetPixels) +
                                             " pixels in all");
   for (std::size_t i = 0; i < sheet.frames.size(); ++i) {
     const SheetRect& r = sheet.frames[i].rect;
     if (std::uint64_t{r.x} + r.w > width || std::uint64_t{r.y} + r.h > height)
       throw SheetError(file, FrameWhere(i, sheet.frames[i]),
-                       "the frame (" + RectText(r) + ") reaches outside the " + std::to_string(width) + " x " +
+                       "the frame (" + RectText(r) + ") reaches outside the " + std::to_string(width) + " \u00D7 " +
                            std::to_string(height) + " sheet");
   }
   // Each pixel of the sheet belongs to one frame at most. Frames lie inside,

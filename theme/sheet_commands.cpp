@@ -45,7 +45,7 @@ SheetSize PngSizeOf(const Bytes& png, const std::string& path) {
     throw SheetError(path, "", "not a PNG picture");
   const SheetSize size{BigEndian32(png, 16), BigEndian32(png, 20)};
   if (std::uint64_t{size.width} * size.height > kMaxSheetPixels)
-    throw SheetError(path, "", "the sheet is " + WithThousands(size.width) + " x " + WithThousands(size.height) +
+    throw SheetError(path, "", "the sheet is " + WithThousands(size.width) + " \u00D7 " + WithThousands(size.height) +
                                    " pixels, more than " + WithThousands(kMaxSheetPixels) + " pixels in all");
   return size;
 }
@@ -130,7 +130,7 @@ std::vector<std::string> TformVelmorantEditor::ExportSheet(const std::string& pn
   const SheetLayout layout = LayOutSheet(sizes, columns, padding);
   const std::uint64_t pixels = std::uint64_t{layout.size.width} * layout.size.height;
   if (pixels > kMaxSheetPixels)
-    throw std::runtime_error("The sheet would be " + WithThousands(layout.size.width) + " x " +
+    throw std::runtime_error("The sheet would be " + WithThousands(layout.size.width) + " \u00D7 " +
                              WithThousands(layout.size.height) + " pixels, more than " +
                              WithThousands(kMaxSheetPixels) + " pixels in all: nothing was written.");
 
@@ -197,8 +197,8 @@ TformVelmorantEditor::SheetPlan TformVelmorantEditor::PlanSheet(const std::strin
   const SheetSize size = PngSizeOf(png, png_path);
   if (size != data.size)
     throw SheetError(data_path, "meta.size",
-                     std::to_string(data.size.width) + " x " + std::to_string(data.size.height) + " is not the size of " +
-                         ui::FileNameOf(png_path) + " (" + std::to_string(size.width) + " x " +
+                     std::to_string(data.size.width) + " \u00D7 " + std::to_string(data.size.height) + " is not the size of " +
+                         ui::FileNameOf(png_path) + " (" + std::to_string(size.width) + " \u00D7 " +
                          std::to_string(size.height) + ")");
   const ui::Picture sheet = ui::PictureFromPng(std::move(png));
   if (sheet.bitmap.Width() != static_cast<int>(size.width) || sheet.bitmap.Height() != static_cast<int>(size.height))

@@ -72,8 +72,8 @@ TEST_F(CliTest, DiffNamesEachDifferenceOfAFixture) {
   const CliRun text = RunCli({"diff", temp / "a.bin", temp / "b.GUI"});
   EXPECT_THAT(text.out, HasSubstr("Header name: \"Velmorant\" in A, none in B\n"));
   EXPECT_THAT(text.out, HasSubstr("  9: FF808009 -> FF8080C8\n"));
-  EXPECT_THAT(text.out, HasSubstr("  ID 0x00000101 (257): 6 x 4, 2 pixels differ\n"));
-  EXPECT_THAT(text.out, HasSubstr("  ID 0x00000202 (514): 5 x 3 in A, 6 x 3 in B\n"));
+  EXPECT_THAT(text.out, HasSubstr("  ID 0x00000101 (257): 6 × 4, 2 pixels differ\n"));
+  EXPECT_THAT(text.out, HasSubstr("  ID 0x00000202 (514): 5 × 3 in A, 6 × 3 in B\n"));
 }
 
 TEST_F(CliTest, DiffOfAFileWithoutScriptIsTrouble) {

@@ -107,7 +107,7 @@ TEST_F(CliTest, TextShowsTheSameFacts) {
   for (const char* line : {"Kind:        firmware\n", "GUI block:   at offset 131072 (0x00020000)\n",
                            "Name:        Velmorant\n", "Compressed:  yes\n", "Table:       3 entries\n",
                            "Palette:     top 255, 0 same colours\n", "Graphics:    2\n",
-                           "  ID 0x00000202 (514): 5 x 3, row pad 3, 24 pixel bytes, "})
+                           "  ID 0x00000202 (514): 5 × 3, row pad 3, 24 pixel bytes, "})
     EXPECT_THAT(run.out, HasSubstr(line));
   const std::string crc = Info(temp / "fw.bin")["crc"]["stored"];
   EXPECT_THAT(run.out, HasSubstr("CRC:         stored " + crc + ", computed " + crc + " (ok)\n"));

@@ -144,8 +144,8 @@ TEST_P(RebuildReplaceTest, GivesTheBytesTheWindowGives) {
   if (kind != Kind::Firmware) args.push_back("--compress");
   const CliRun run = RunCli(args);
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_THAT(run.err, HasSubstr("warning: graphic 0x00000101 is 6 x 4, the picture " + b +
-                                 " is 7 x 2; replacing it all the same\n"
+  EXPECT_THAT(run.err, HasSubstr("warning: graphic 0x00000101 is 6 × 4, the picture " + b +
+                                 " is 7 × 2; replacing it all the same\n"
                                  "warning: The graphics has not the same size! Do you want to continue? "
                                  "(answered Yes)\n"));
   EXPECT_FALSE(temp.Exists("VElmorant_TEST.GUI"));

@@ -249,15 +249,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SheetBadInputTest,
     ::testing::Values(
         BadInput{"FrameOutside", [](json& d, const TempFolder&) { d["frames"][1]["frame"]["y"] = 9; },
-                 "TEMP/s.json: frames[1] (Im_ID_514): the frame (x 0, y 9, 5 x 3) reaches outside the"},
+                 "TEMP/s.json: frames[1] (Im_ID_514): the frame (x 0, y 9, 5 × 3) reaches outside the"},
         BadInput{"Overlapping", [](json& d, const TempFolder&) { d["frames"][1]["frame"] = d["frames"][0]["frame"]; },
-                 "TEMP/s.json: frames[1] (Im_ID_514): the frame (x 0, y 0, 6 x 4) overlaps frame Im_ID_257"},
+                 "TEMP/s.json: frames[1] (Im_ID_514): the frame (x 0, y 0, 6 × 4) overlaps frame Im_ID_257"},
         BadInput{"UnknownName", [](json& d, const TempFolder&) { d["frames"][0]["filename"] = "Im_ID_257.png"; },
                  "TEMP/s.json: frames[0] (Im_ID_257.png): \"Im_ID_257.png\" is not a graphic's name"},
         BadInput{"DuplicateName", [](json& d, const TempFolder&) { d["frames"][2]["filename"] = "Im_ID_514"; },
                  "TEMP/s.json: frames[2] (Im_ID_514): the name is given to two frames"},
         BadInput{"SizeDisagrees", [](json& d, const TempFolder&) { d["meta"]["size"]["w"] = 99; },
-                 "TEMP/s.json: meta.size: 99 x "},
+                 "TEMP/s.json: meta.size: 99 × "},
         BadInput{"MalformedJson",
                  [](json& d, const TempFolder& t) {
                    t.Write("s.json", BytesOf("{\"frames\": [}"));
@@ -275,10 +275,10 @@ INSTANTIATE_TEST_SUITE_P(
                    t.Write("s.png", PngHeader(4097, 4096));
                    d["meta"]["size"] = {{"w", 4097}, {"h", 4096}};
                  },
-                 "TEMP/s.json: meta.size: the sheet is 4,097 x 4,096 pixels, more than 16,777,216"},
+                 "TEMP/s.json: meta.size: the sheet is 4,097 × 4,096 pixels, more than 16,777,216"},
         BadInput{"HugePngAgainstASmallSize",
                  [](json&, const TempFolder& t) { t.Write("s.png", PngHeader(65535, 65535)); },
-                 "TEMP/s.png: the sheet is 65,535 x 65,535 pixels, more than 16,777,216 pixels in all"},
+                 "TEMP/s.png: the sheet is 65,535 × 65,535 pixels, more than 16,777,216 pixels in all"},
         BadInput{"NotAPng", [](json&, const TempFolder& t) { t.Write("s.png", BytesOf("GIF89a")); },
                  "TEMP/s.png: not a PNG picture"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -129,7 +129,7 @@ TEST_F(SheetWindowTest, ABadSheetChangesNothing) {
   const std::vector<std::string> messages = TakeMessages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_THAT(messages[0], HasSubstr("error box: " + temp / "Velmorant/fw.sheet.json" +
-                                     ": frames[1] (Im_ID_514): the frame (x 0, y 0, 6 x 4) overlaps frame Im_ID_257"));
+                                     ": frames[1] (Im_ID_514): the frame (x 0, y 0, 6 × 4) overlaps frame Im_ID_257"));
   EXPECT_EQ(form.StatusBar1->Text(), "Sheet not imported: Velmorant/fw.sheet.png");
   EXPECT_FALSE(form.CanUndo());
   for (std::size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(SameGraphic(state.Graphics[i], before[i])) << i;
