@@ -11,6 +11,7 @@
 
 #include "editor_fixture.h"
 #include "session/recovery_folder.h"
+#include "theme/pixel_hash.h"
 #include "ui/message_text.h"
 #include "ui/settings.h"
 
@@ -214,6 +215,39 @@ TEST_F(RecoveryTest, TheCopyFollowsEditsAtMostOncePerSecondAndGoesWhenTheyAreUnd
   backend.RunLaterTasks();
   EXPECT_FALSE(fs::exists(copy)) << "nothing left to recover";
   EXPECT_TRUE(fs::exists(form.Recovery()->Folder())) << "the run keeps its locked folder";
+}
+
+// What the process has read so far, by read(2) and pread(2) of any file.
+std::optional<std::uint64_t> BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return std::nullopt;
+}
+
+// The copy names the file opened by its stamp and the SHA-256 of its bytes,
+// made from the open's own reads: the file is read once, not a second time
+// for its hash.
+TEST_F(RecoveryTest, TheOpenReadsTheFileOnceAndTheCopyNamesItByItsHash) {
+  if (!BytesReadSoFar()) GTEST_SKIP() << "no /proc/self/io to count what is read";
+  // The block lies 7 MiB into the image: the open's search reads all that
+  // before it finds it, and the rest for the hash.
+  Bytes image(std::size_t{7} << 20, 0xA5);
+  Append(image, ui::ReadWholeFile(kSample));
+  Append(image, Bytes(12345, 0x5A));
+  const std::string path = temp / "large.bin";
+  ui::WriteWholeFile(path, image);
+
+  const std::uint64_t before = *BytesReadSoFar();
+  Open(path);
+  const std::uint64_t read = *BytesReadSoFar() - before;
+  ASSERT_TRUE(backend.ErrorBoxes().empty()) << backend.ErrorBoxes().front();
+  ASSERT_TRUE(state.Source);
+  EXPECT_GE(read, image.size());
+  EXPECT_LE(read, image.size() + image.size() / 8) << "the file was read more than once";
+  EXPECT_EQ(form.TakeRecoveryCopy().original, (OriginalFile{path, *ui::StampOf(path), Sha256Hex(image)}));
 }
 
 TEST_F(RecoveryTest, AChangedOrMissingOriginalIsToldAndRecoverOpensTheScriptOnItsOwn) {
