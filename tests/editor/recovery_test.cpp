@@ -2,14 +2,19 @@
 // and the recent-files list, through the real window on the headless
 // backend. Each test keeps its copies and settings in a folder of its own.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "editor_fixture.h"
+#include "sanitizers.h"
 #include "session/recovery_folder.h"
 #include "theme/pixel_hash.h"
 #include "ui/message_text.h"
@@ -397,6 +402,107 @@ TEST_F(RecoveryTest, SeveralDeadRunsAreAskedAboutOnceInAListNewestFirst) {
                                          0, next.form.Recovery()->Folder().size() - 1)));
       next.app.Dispatch([&] { next.form.EndSession(); });
     }
+  }
+}
+
+// A "Vm...:" line of /proc/self/status, in bytes.
+std::uint64_t StatusBytes(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(key + ":", 0) != 0) continue;
+    std::istringstream fields(line.substr(key.size() + 1));
+    std::uint64_t kib = 0;
+    fields >> kib;
+    return kib << 10;
+  }
+  return 0;
+}
+
+std::size_t OpenDescriptors() {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// What a long use can leave costs the start little: 20 copies of 64 MiB
+// (only their headers are read; the copies are sparse files here) asked
+// about in one list, or 10,000 dead runs' folders with their locks (no
+// question, no lock kept open). The start runs in a child under an
+// address-space limit 64 MiB above what it holds, its peak resident memory
+// measured; /usr/bin/time -v's figures of the real editor are in the
+// manual's limits.
+TEST_F(RecoveryTest, StartUpStaysWithin64MiBWhateverEarlierRunsLeft) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space";
+  constexpr std::uint64_t kBound = std::uint64_t{64} << 20;
+  OpenDemo();
+  RecoveryCopy large = form.TakeRecoveryCopy();
+  large.script.assign(std::size_t{64} << 20, 0);
+  const Bytes encoded = EncodeRecoveryCopy(large);
+  // The two lines before the script: the rest is a hole of zeros.
+  const std::size_t script_at =
+      static_cast<std::size_t>(std::find(encoded.begin() + 21, encoded.end(), '\n') - encoded.begin()) + 1;
+  const Bytes header(encoded.begin(), encoded.begin() + static_cast<std::ptrdiff_t>(script_at));
+  large.script.clear();
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    std::size_t rows;  // of the one list asked
+  };
+  const Case cases[] = {
+      {"20 copies of 64 MiB",
+       [&] {
+         for (int i = 0; i < 20; ++i) {
+           const std::string folder = root + "run-" + std::to_string(i) + "/";
+           fs::create_directories(folder);
+           std::ofstream(folder + kRecoveryCopyName, std::ios::binary)
+               .write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+           fs::resize_file(folder + kRecoveryCopyName, encoded.size());
+         }
+       },
+       20},
+      {"10,000 dead runs' folders",
+       [&] {
+         for (int i = 0; i < 10000; ++i) {
+           const std::string folder = root + "run-" + std::to_string(i) + "/";
+           fs::create_directories(folder);
+           std::ofstream(folder + "lock").put('\n');
+         }
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root);
+    c.plant();
+    const std::string report = InChild([&] {
+      const std::uint64_t start_size = StatusBytes("VmSize");
+      const std::uint64_t start_rss = StatusBytes("VmRSS");
+      const rlimit limit{start_size + kBound, start_size + kBound};
+      setrlimit(RLIMIT_AS, &limit);
+      NextStart next(root);
+      const std::size_t descriptors = OpenDescriptors();
+      next.backend.QueueRecoveryAnswers(std::vector<ui::MsgAnswer>(c.rows, ui::MsgAnswer::Later));
+      next.app.Dispatch([&] { next.form.OfferRecovery(); });
+      std::ostringstream out;
+      out << "questions " << next.Questions().size() << " lists " << next.backend.RecoveryLists().size() << " rows "
+          << (next.backend.RecoveryLists().empty() ? 0 : next.backend.RecoveryLists()[0].rows.size())
+          << " errors " << next.backend.ErrorBoxes().size() << " descriptors "
+          << (OpenDescriptors() - std::min(descriptors, OpenDescriptors())) << " peak "
+          << (StatusBytes("VmHWM") - start_rss);
+      return out.str();
+    });
+    std::istringstream fields(report);
+    std::string word;
+    std::size_t questions = 9, lists = 9, rows = 9, errors = 9, descriptors = 9;
+    std::uint64_t peak = 0;
+    fields >> word >> questions >> word >> lists >> word >> rows >> word >> errors >> word >> descriptors >> word >> peak;
+    ASSERT_TRUE(fields) << report;
+    EXPECT_EQ(questions, 0u) << report;
+    EXPECT_EQ(lists, c.rows > 0 ? 1u : 0u) << report;
+    EXPECT_EQ(rows, c.rows) << report;
+    EXPECT_EQ(errors, 0u) << report;
+    EXPECT_EQ(descriptors, 0u) << "every lock let go: " << report;
+    EXPECT_LE(peak, kBound) << report;
+    std::printf("%s: %.1f MiB above the start\n", c.name, static_cast<double>(peak) / 1048576.0);
   }
 }
 
