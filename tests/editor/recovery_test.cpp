@@ -425,11 +425,12 @@ std::size_t OpenDescriptors() {
 
 // What a long use can leave costs the start little: 20 copies of 64 MiB
 // (only their headers are read; the copies are sparse files here) asked
-// about in one list, or 10,000 dead runs' folders with their locks (no
-// question, no lock kept open). The start runs in a child under an
-// address-space limit 64 MiB above what it holds, its peak resident memory
-// measured; /usr/bin/time -v's figures of the real editor are in the
-// manual's limits.
+// about in one list, 10,000 dead runs' folders with their locks (no
+// question; they are removed while the window is idle, not before it
+// shows), or 10,000 dead runs with a copy each (one list, no lock held
+// while it shows). The start runs in a child under an address-space limit
+// 64 MiB above what it holds, its peak resident memory measured;
+// /usr/bin/time -v's figures of the real editor are in the manual's limits.
 TEST_F(RecoveryTest, StartUpStaysWithin64MiBWhateverEarlierRunsLeft) {
   if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space";
   constexpr std::uint64_t kBound = std::uint64_t{64} << 20;
@@ -445,7 +446,9 @@ TEST_F(RecoveryTest, StartUpStaysWithin64MiBWhateverEarlierRunsLeft) {
   struct Case {
     const char* name;
     std::function<void()> plant;
-    std::size_t rows;  // of the one list asked
+    std::size_t rows;        // of the one list asked
+    std::size_t left;        // run folders once the question is answered
+    std::size_t left_idle;   // and once the window was idle
   };
   const Case cases[] = {
       {"20 copies of 64 MiB",
@@ -458,7 +461,7 @@ TEST_F(RecoveryTest, StartUpStaysWithin64MiBWhateverEarlierRunsLeft) {
            fs::resize_file(folder + kRecoveryCopyName, encoded.size());
          }
        },
-       20},
+       20, 20, 20},
       {"10,000 dead runs' folders",
        [&] {
          for (int i = 0; i < 10000; ++i) {
@@ -467,7 +470,18 @@ TEST_F(RecoveryTest, StartUpStaysWithin64MiBWhateverEarlierRunsLeft) {
            std::ofstream(folder + "lock").put('\n');
          }
        },
-       0},
+       0, 10000, 0},
+      {"10,000 dead runs with a copy each",
+       [&] {
+         const RecoveryCopy small = form.TakeRecoveryCopy();
+         temp.Write("small.copy", EncodeRecoveryCopy(small));
+         for (int i = 0; i < 10000; ++i) {
+           const std::string folder = root + "run-" + std::to_string(i) + "/";
+           fs::create_directories(folder);
+           fs::create_hard_link(temp / "small.copy", folder + kRecoveryCopyName);
+         }
+       },
+       100, 10000, 10000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -480,27 +494,40 @@ TEST_F(RecoveryTest, StartUpStaysWithin64MiBWhateverEarlierRunsLeft) {
       setrlimit(RLIMIT_AS, &limit);
       NextStart next(root);
       const std::size_t descriptors = OpenDescriptors();
+      std::size_t most_descriptors = descriptors;
+      std::size_t shown = 0;
+      next.backend.text_hook = [&](const std::string&) {
+        if (++shown <= 3) most_descriptors = std::max(most_descriptors, OpenDescriptors());
+      };
       next.backend.QueueRecoveryAnswers(std::vector<ui::MsgAnswer>(c.rows, ui::MsgAnswer::Later));
       next.app.Dispatch([&] { next.form.OfferRecovery(); });
+      const std::size_t left = RunFolders(root).size();
+      for (int i = 0; i < 10000 && next.backend.RunLaterTasks() > 0;) ++i;
       std::ostringstream out;
       out << "questions " << next.Questions().size() << " lists " << next.backend.RecoveryLists().size() << " rows "
           << (next.backend.RecoveryLists().empty() ? 0 : next.backend.RecoveryLists()[0].rows.size())
           << " errors " << next.backend.ErrorBoxes().size() << " descriptors "
-          << (OpenDescriptors() - std::min(descriptors, OpenDescriptors())) << " peak "
-          << (StatusBytes("VmHWM") - start_rss);
+          << (OpenDescriptors() - std::min(descriptors, OpenDescriptors())) << " while_asked "
+          << (most_descriptors - descriptors) << " left " << left << " left_idle " << RunFolders(root).size()
+          << " peak " << (StatusBytes("VmHWM") - start_rss);
       return out.str();
     });
     std::istringstream fields(report);
     std::string word;
-    std::size_t questions = 9, lists = 9, rows = 9, errors = 9, descriptors = 9;
+    std::size_t questions = 9, lists = 9, rows = 9, errors = 9, descriptors = 9, while_asked = 9, left = 9,
+                left_idle = 9;
     std::uint64_t peak = 0;
-    fields >> word >> questions >> word >> lists >> word >> rows >> word >> errors >> word >> descriptors >> word >> peak;
+    fields >> word >> questions >> word >> lists >> word >> rows >> word >> errors >> word >> descriptors >> word >>
+        while_asked >> word >> left >> word >> left_idle >> word >> peak;
     ASSERT_TRUE(fields) << report;
     EXPECT_EQ(questions, 0u) << report;
     EXPECT_EQ(lists, c.rows > 0 ? 1u : 0u) << report;
     EXPECT_EQ(rows, c.rows) << report;
     EXPECT_EQ(errors, 0u) << report;
     EXPECT_EQ(descriptors, 0u) << "every lock let go: " << report;
+    EXPECT_LE(while_asked, 1u) << "no lock held a folder while the question shows: " << report;
+    EXPECT_EQ(left, c.left) << "nothing removed before the window is idle: " << report;
+    EXPECT_EQ(left_idle, c.left_idle) << report;
     EXPECT_LE(peak, kBound) << report;
     std::printf("%s: %.1f MiB above the start\n", c.name, static_cast<double>(peak) / 1048576.0);
   }
