@@ -7,6 +7,7 @@
 
 #include "editor_fixture.h"
 #include "script/colour.h"
+#include "ui/message_text.h"
 
 namespace velmorant::testing {
 namespace {
@@ -261,6 +262,9 @@ TEST(ScriptExportTest, AsksBeforeReplacingTheUsersFile) {
     for (const ui::MsgAnswer answer : {ui::MsgAnswer::No, ui::MsgAnswer::Yes}) {
       SCOPED_TRACE(std::string(c.name) + (answer == ui::MsgAnswer::No ? ", No" : ", Yes"));
       Window w;
+      w.backend.text_hook = [](const std::string& text) {
+        EXPECT_TRUE(ui::EnglishOf(text)) << "no English for \"" << text << "\"";
+      };
       c.open(w);
       w.backend.ClearLogs();
       if (c.target != "self.GUI") {
