@@ -143,9 +143,15 @@ class TformVelmorantEditor {
   // What the copy holds for the document as it is now.
   RecoveryCopy TakeRecoveryCopy() const;
   void mnuRecentFileClick(std::size_t index);
+  // The file to open, as ReadFirmwareFile reads it, unless `read` holds it
+  // already. With recovery on, `original` is what the recovery copy will
+  // name it by: its stamp and hash, made from the open's own reads.
+  FirmwareFile ReadToOpen(const std::string& path, std::optional<FirmwareFile> read,
+                          std::optional<OriginalFile>& original) const;
   // A file was opened: it heads the recent-files list, and the recovery
-  // copy will name it.
-  void NoteOpened(const std::string& path);
+  // copy will name it as `original` (nothing: the file could not be read
+  // whole, and the copy names it by its path alone).
+  void NoteOpened(const std::string& path, std::optional<OriginalFile> original);
   const std::optional<RecoveryRun>& Recovery() const { return recovery_; }
 
   // ---- block/open_command.cpp ----

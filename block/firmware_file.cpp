@@ -1,6 +1,7 @@
 #include "block/firmware_file.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "block/crc32_mpeg2.h"
 #include "block/gui_block.h"
@@ -91,18 +92,40 @@ std::size_t FindGuiSignature(const ui::InputFile& in) {
   return offset;
 }
 
-FirmwareFile ReadFirmwareFile(const std::string& path, bool with_crc) {
-  const ui::InputFile in(path);
-  FirmwareFile file;
-  file.size = in.Size();
+namespace {
+
+void ReadFrom(const ui::InputFile& in, bool with_crc, FirmwareFile& file) {
   FindBlock(in, file);
   if (file.block_offset == kNotFound) {
     if (file.script_tag && file.whole.empty() && file.size <= kMaxInflatedSize) file.whole = in.Read(0, file.size);
-    return file;
+    return;
   }
   ReadBlock(in, file);
   ReadTextsToTheirEnd(in, file);
   if (with_crc) file.computed_crc = BlockCrc(in, file);
+}
+
+// The open has what it needs: a file that fails to read past it still
+// opens, only without its hash.
+bool ReadToTheEnd(const ui::InputFile& in) {
+  try {
+    in.FollowToEnd();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+FirmwareFile ReadFirmwareFile(const std::string& path, bool with_crc, const ui::ByteSink& whole_file) {
+  ui::InputFile in(path);
+  if (whole_file) in.Follow(whole_file);
+  FirmwareFile file;
+  file.size = in.Size();
+  file.stamp = in.Stamp();
+  ReadFrom(in, with_crc, file);
+  if (whole_file) file.read_whole = ReadToTheEnd(in);
   return file;
 }
 

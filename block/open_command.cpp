@@ -101,7 +101,8 @@ void TformVelmorantEditor::OpenWithoutAsking(const std::string& path, std::optio
 
 void TformVelmorantEditor::OpenAndReport(const std::string& path, std::optional<FirmwareFile> read) {
   const std::string name = ui::FileNameOf(path);
-  FirmwareFile file = read ? std::move(*read) : ReadFirmwareFile(path);
+  std::optional<OriginalFile> original;
+  FirmwareFile file = ReadToOpen(path, std::move(read), original);
 
   const std::size_t at = file.block_offset;
   if (at == kNotFound) {
@@ -123,7 +124,7 @@ void TformVelmorantEditor::OpenAndReport(const std::string& path, std::optional<
     ParseScript(state_.Script);
     ReportStatus("Script: " + name);
     UpdateBudget();
-    NoteOpened(path);
+    NoteOpened(path, std::move(original));
     return;
   }
   if (at == 0 && !AskAndStillLoaded(ui::MsgKind::Information, "Binary Velmorant", ui::MsgButtons::Yes)) return;
@@ -150,7 +151,7 @@ void TformVelmorantEditor::OpenAndReport(const std::string& path, std::optional<
   ParseScript(state_.Script);
   ReportStatus(kind + ": " + name);
   UpdateBudget();
-  NoteOpened(path);
+  NoteOpened(path, std::move(original));
 }
 
 }  // namespace velmorant

@@ -32,20 +32,16 @@ std::string TimeOfCopy(std::int64_t saved_at) {
   return text;
 }
 
-// What the file is now, as a recovery copy names it; an empty hash when it
+// What the file is now, as a recovery copy names it; nothing when it
 // cannot be read (a copy of it then never matches).
 std::optional<OriginalFile> OriginalNow(const std::string& path) {
-  const std::optional<ui::FileStamp> stamp = ui::StampOf(path);
-  if (!stamp) return std::nullopt;
   try {
     // In pieces: an image of 128 MiB costs a small buffer, not its size.
-    const ui::InputFile file(path);
+    ui::InputFile file(path);
     Sha256Stream hash;
-    file.Scan(0, 0, [&](std::uint64_t, const std::uint8_t* data, std::size_t size) {
-      hash.Add(data, size);
-      return true;
-    });
-    return OriginalFile{path, *stamp, hash.Hex()};
+    file.Follow([&](const std::uint8_t* data, std::size_t size) { hash.Add(data, size); });
+    file.FollowToEnd();
+    return OriginalFile{path, file.Stamp(), hash.Hex()};
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -101,8 +97,24 @@ void TformVelmorantEditor::ShowRecentFiles(const std::vector<std::string>& list)
   mnuRecentFiles->SetEnabled(!list.empty());
 }
 
-void TformVelmorantEditor::NoteOpened(const std::string& path) {
-  if (recovery_) original_ = OriginalNow(path);
+FirmwareFile TformVelmorantEditor::ReadToOpen(const std::string& path, std::optional<FirmwareFile> read,
+                                              std::optional<OriginalFile>& original) const {
+  if (read) {
+    if (recovery_) original = OriginalNow(path);
+    return std::move(*read);
+  }
+  if (!recovery_) return ReadFirmwareFile(path);
+  // The hash comes from the open's own reads, which go on to the end of the
+  // file: one pass in pieces, never the file whole in memory.
+  Sha256Stream hash;
+  FirmwareFile file =
+      ReadFirmwareFile(path, false, [&](const std::uint8_t* data, std::size_t size) { hash.Add(data, size); });
+  if (file.read_whole) original = OriginalFile{path, file.stamp, hash.Hex()};
+  return file;
+}
+
+void TformVelmorantEditor::NoteOpened(const std::string& path, std::optional<OriginalFile> original) {
+  if (recovery_) original_ = std::move(original);
   if (settings_ == nullptr) return;
   // Read again: another window may have opened files since.
   const std::vector<std::string> list = WithOpened(Cleaned(settings_->List(kRecentFilesKey)), path);

@@ -63,6 +63,11 @@ class FileHandle {
   int fd_;
 };
 
+FileStamp StampOf(const struct stat& info) {
+  return FileStamp{static_cast<std::uint64_t>(info.st_size),
+                   std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
 void OpenCheck(const std::string& path, int fd, std::uint64_t max_size, struct stat& info) {
   if (::fstat(fd, &info) != 0) CannotOpen(path, Reason(errno));
   if (S_ISDIR(info.st_mode)) CannotOpen(path, Reason(EISDIR));
@@ -229,6 +234,7 @@ InputFile::InputFile(const std::string& path, std::uint64_t max_size) : path_(pa
   struct stat info {};
   fd_ = OpenForReading(path, max_size, info);
   size_ = static_cast<std::uint64_t>(info.st_size);
+  stamp_ = StampOf(info);
 }
 
 InputFile::~InputFile() { ::close(fd_); }
@@ -237,6 +243,7 @@ Bytes InputFile::Read(std::uint64_t offset, std::size_t length) const {
   Bytes bytes;
   bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(length, size_ > offset ? size_ - offset : 0)));
   AppendFrom(path_, fd_, offset, length, max_size_, bytes);
+  Followed(offset, bytes.data(), bytes.size());
   return bytes;
 }
 
@@ -249,9 +256,26 @@ void InputFile::Scan(std::uint64_t offset, std::size_t overlap,
     const std::size_t got = FillAt(path_, fd_, piece.get(), piece_size, offset);
     if (got == 0) return;
     if (offset + got > max_size_) TooBig(path_);
+    Followed(offset, piece.get(), got);
     if (!visit(offset, piece.get(), got) || got < piece_size) return;
     offset += got - std::min(overlap, got - 1);
   }
+}
+
+void InputFile::Follow(ByteSink sink) {
+  sink_ = std::move(sink);
+  followed_ = 0;
+}
+
+void InputFile::FollowToEnd() const {
+  if (sink_) Scan(followed_, 0, [](std::uint64_t, const std::uint8_t*, std::size_t) { return true; });
+}
+
+void InputFile::Followed(std::uint64_t at, const std::uint8_t* data, std::size_t size) const {
+  if (!sink_ || at > followed_ || at + size <= followed_) return;
+  const std::size_t skip = static_cast<std::size_t>(followed_ - at);
+  sink_(data + skip, size - skip);
+  followed_ = at + size;
 }
 
 namespace {
@@ -393,8 +417,7 @@ bool RemoveFolderTree(const std::string& path) {
 std::optional<FileStamp> StampOf(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return FileStamp{static_cast<std::uint64_t>(info.st_size),
-                   std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec};
+  return StampOf(info);
 }
 
 std::vector<FolderEntry> ListFolder(const std::string& folder) {

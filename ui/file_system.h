@@ -19,6 +19,18 @@ inline constexpr std::uint64_t kMaxReadSize = std::uint64_t{128} << 20;
 // Reads the whole file. Refuses files over max_size bytes with a clear error.
 Bytes ReadWholeFile(const std::string& path, std::uint64_t max_size = kMaxReadSize);
 
+// What tells whether a file changed since it was read: its size and the
+// time of its last change, in nanoseconds since 1970. None when the file
+// cannot be reached.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// Takes a file's bytes in order, a piece at a time.
+using ByteSink = std::function<void(const std::uint8_t* data, std::size_t size)>;
+
 // A file opened for reading in pieces, for commands that need only part of a
 // large file: nothing is held but the pieces asked for, so a 64 MiB image
 // costs what copying it through a small buffer costs.
@@ -33,6 +45,8 @@ class InputFile {
   const std::string& Path() const { return path_; }
   // The size when opened.
   std::uint64_t Size() const { return size_; }
+  // The size and time when opened.
+  FileStamp Stamp() const { return stamp_; }
   // Up to `length` bytes from `offset`; fewer where the file ends.
   Bytes Read(std::uint64_t offset, std::size_t length) const;
   // Hands the file from `offset` to its end to `visit` in pieces of at most
@@ -50,11 +64,25 @@ class InputFile {
   void Scan(std::uint64_t offset, std::size_t overlap,
             const std::function<bool(std::uint64_t at, const std::uint8_t* data, std::size_t size)>& visit) const;
 
+  // From now on every byte of the file goes to `sink` once, in order from
+  // the first, as Read and Scan reach it: a hash of the whole file is made
+  // from the bytes a command reads anyway, not by reading the file again.
+  // FollowToEnd then reads what they left, to the end of the file; its
+  // errors are those of Scan.
+  void Follow(ByteSink sink);
+  void FollowToEnd() const;
+
  private:
+  // Hands on what [at, at + size) adds to the bytes followed so far.
+  void Followed(std::uint64_t at, const std::uint8_t* data, std::size_t size) const;
+
   std::string path_;
   int fd_ = -1;
   std::uint64_t size_ = 0;
   std::uint64_t max_size_ = 0;
+  FileStamp stamp_;
+  ByteSink sink_;
+  mutable std::uint64_t followed_ = 0;  // the bytes before it went to sink_
 };
 
 // Writes `path` safely (as WriteWholeFile) as a copy of `from` with `patch`
@@ -73,6 +101,9 @@ void WriteWholeFile(const std::string& path, const Bytes& bytes);
 // ordinaire." WriteWholeFile and WritePatchedCopy check it themselves;
 // commands call this to refuse before any work.
 void CheckWritable(const std::string& path);
+
+// The stamp of what bears the name now.
+std::optional<FileStamp> StampOf(const std::string& path);
 
 // Whether the two names lead to the same file (links followed); false when
 // either cannot be reached.
@@ -95,16 +126,6 @@ void CreatePrivateFolders(const std::string& path);
 // removed gone, when some of it could not be. A symbolic link is removed,
 // never followed.
 bool RemoveFolderTree(const std::string& path);
-
-// What tells whether a file changed since it was read: its size and the
-// time of its last change, in nanoseconds since 1970. None when the file
-// cannot be reached.
-struct FileStamp {
-  std::uint64_t size = 0;
-  std::int64_t modified_ns = 0;
-  bool operator==(const FileStamp&) const = default;
-};
-std::optional<FileStamp> StampOf(const std::string& path);
 
 struct FolderEntry {
   std::string name;

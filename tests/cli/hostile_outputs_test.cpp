@@ -73,7 +73,13 @@ const Environment kEnvironments[] = {
 
 class HostileOutputTest : public CliTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { MakeInputs(); }
+
+  // The firmware and what the commands read beside it, made again: a row
+  // whose command damaged an input must not decide the next row's outcome.
+  void MakeInputs() {
+    for (const char* name : {"in.bin", "grey.gpl", "theme", "pictures", "sheet.png", "sheet.json"})
+      fs::remove_all(temp / name);
     temp.Write("in.bin", MakeFirmware(SampleScript(), true));
     ASSERT_EQ(RunCli({"palette", "export", temp / "in.bin", "--out", temp / "grey.gpl"}).exit_code, 0);
     ASSERT_EQ(RunCli({"theme", "export", temp / "in.bin", "--out", temp / "theme"}).exit_code, 0);
@@ -147,6 +153,7 @@ TEST_F(HostileOutputTest, TheCommandsOwnInputsAreNotOutputs) {
   ASSERT_EQ(::symlink("theme/Im_ID_257.png", (temp / "link.png").c_str()), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    MakeInputs();
     const std::set<std::string> before = Listing(temp.Path());
     const Bytes kept = ui::ReadWholeFile(c.input);
     const CliRun run = RunCli(c.command);

@@ -7,6 +7,7 @@
 
 #include "editor_fixture.h"
 #include "script/colour.h"
+#include "ui/message_text.h"
 
 namespace velmorant::testing {
 namespace {
@@ -227,49 +228,60 @@ INSTANTIATE_TEST_SUITE_P(
 // a file of its name is the user's own: it is replaced only on a Yes (No is
 // the default, so Enter and Escape keep it). The opened file itself, and
 // the program's own folders, are written without a question.
-TEST_F(EditorTest, ScriptExportAsksBeforeReplacingTheUsersFile) {
+// Each row in a window and folder of its own: an answer that one row's
+// export did not take must not answer the next row's question.
+TEST(ScriptExportTest, AsksBeforeReplacingTheUsersFile) {
   const Bytes users = {'m', 'i', 'n', 'e'};
+  using Window = EditorWindow<ui::HeadlessBackend>;
+  const auto open = [](Window& w, const std::string& name, const Bytes& bytes) {
+    w.temp.Write(name, bytes);
+    w.backend.QueueFile(w.temp / name);
+    w.backend.Choose(*w.form.mnuLoadFirmware);
+  };
   struct Case {
     const char* name;
-    std::function<void()> open;
+    std::function<void(Window&)> open;
     std::string target;
     bool asks;
   };
-  // In order: once a bare script was open, the level stays empty.
   const Case cases[] = {
-      {"firmware", [&] { OpenBytes("own.bin", MakeFirmware(OneGraphicScript(), true)); }, "Velmorant/own.GUI",
-       false},
+      {"firmware", [&](Window& w) { open(w, "own.bin", MakeFirmware(OneGraphicScript(), true)); },
+       "Velmorant/own.GUI", false},
       // A bare script first leaves the level empty for the next files too.
       {"firmware after a bare script",
-       [&] {
-         OpenBytes("bare.scr", OneGraphicScript());
-         OpenBytes("img.bin", MakeFirmware(OneGraphicScript(), true));
+       [&](Window& w) {
+         open(w, "bare.scr", OneGraphicScript());
+         open(w, "img.bin", MakeFirmware(OneGraphicScript(), true));
        },
        "img.GUI", true},
-      {"bare script", [&] { OpenBytes("demo.scr", OneGraphicScript()); }, "demo.GUI", true},
-      {"bare script that is the export's name", [&] { OpenBytes("self.GUI", OneGraphicScript()); }, "self.GUI", false},
+      {"bare script", [&](Window& w) { open(w, "demo.scr", OneGraphicScript()); }, "demo.GUI", true},
+      {"bare script that is the export's name", [&](Window& w) { open(w, "self.GUI", OneGraphicScript()); },
+       "self.GUI", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    c.open();
-    TakeMessages();
     for (const ui::MsgAnswer answer : {ui::MsgAnswer::No, ui::MsgAnswer::Yes}) {
+      SCOPED_TRACE(std::string(c.name) + (answer == ui::MsgAnswer::No ? ", No" : ", Yes"));
+      Window w;
+      w.backend.text_hook = [](const std::string& text) {
+        EXPECT_TRUE(ui::EnglishOf(text)) << "no English for \"" << text << "\"";
+      };
+      c.open(w);
+      w.backend.ClearLogs();
       if (c.target != "self.GUI") {
-        if (c.target.starts_with("Velmorant/")) ui::CreateFolder(temp / "Velmorant");
-        temp.Write(c.target, users);
+        if (c.target.starts_with("Velmorant/")) ui::CreateFolder(w.temp / "Velmorant");
+        w.temp.Write(c.target, users);
       }
-      if (c.asks) backend.QueueAnswer(answer);
-      backend.Choose(*form.ExtractVelmorant);
-      const std::vector<std::string> messages = TakeMessages();
-      if (c.asks) {
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0], "The file \"" + temp / c.target + "\" already exists. Do you want to replace it?");
-      } else {
-        EXPECT_TRUE(messages.empty());
-      }
+      if (c.asks) w.backend.QueueAnswer(answer);
+      w.backend.Choose(*w.form.ExtractVelmorant);
+      std::vector<std::string> asked;
+      for (const ui::MessageRecord& m : w.backend.Messages()) asked.push_back(m.text);
+      const std::vector<std::string> question = {"The file \"" + w.temp / c.target +
+                                                 "\" already exists. Do you want to replace it?"};
+      EXPECT_EQ(asked, c.asks ? question : std::vector<std::string>{});
+      EXPECT_TRUE(w.backend.ErrorBoxes().empty());
       const bool kept = c.asks && answer == ui::MsgAnswer::No;
-      EXPECT_EQ(temp.Read(c.target), kept ? users : OneGraphicScript());
-      if (kept) EXPECT_EQ(form.StatusBar1->Text(), "Script not exported: " + c.target + " kept");
+      EXPECT_EQ(w.temp.Read(c.target), kept ? users : OneGraphicScript());
+      if (kept) EXPECT_EQ(w.form.StatusBar1->Text(), "Script not exported: " + c.target + " kept");
     }
   }
 }

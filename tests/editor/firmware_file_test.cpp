@@ -11,6 +11,7 @@
 #include "block/gui_block.h"
 #include "block/zlib_stream.h"
 #include "script/chunks.h"
+#include "theme/pixel_hash.h"
 #include "tests/editor/editor_fixture.h"
 #include "ui/file_system.h"
 
@@ -128,6 +129,58 @@ TEST(FirmwareFileTest, TakesWhatTheBlockReadersFindInTheWholeFile) {
     EXPECT_EQ(view.payload, expected.view.payload) << c.name;
     EXPECT_EQ(read.computed_crc, expected.crc) << c.name;
     EXPECT_LE(read.block.size(), c.most_held) << c.name;
+  }
+}
+
+// With recovery on, the open hashes the file from its own reads: every byte
+// goes to the sink once and in order, wherever the reads stop and start,
+// and the hash is the one of the whole file (what was computed before from
+// a read of its own). What the open takes stays the same.
+TEST(FirmwareFileTest, TheSinkGetsTheWholeFileOnceInOrder) {
+  const Bytes script = MakeScript({MakeGraphic(0x10, 8, 4, [](int x, int y) { return x + y; })}, GreyPalette());
+  const std::size_t large = ui::InputFile::kLargeFileSize;
+  Bytes bare_large = script;
+  Append(bare_large, Filler(kPiece + 101));
+  struct Case {
+    const char* name;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"an empty file", {}},
+      {"one byte", Filler(1)},
+      {"a piece less one", Filler(kPiece - 1)},
+      {"a piece", Filler(kPiece)},
+      {"a piece and one", Filler(kPiece + 1)},
+      {"an odd size of several pieces", Filler(3 * kPiece + 12345)},
+      {"a large file, read in large pieces", Filler(large + 4097)},
+      {"an image", MakeFirmware(script, true)},
+      {"a block near the end of a large file", WithBlock(large + 333, large - 2 * kPiece, Header(5000))},
+      {"a block across two pieces", WithBlock(3 * kPiece + 7, kPiece - 2, Header(5000))},
+      {"a block cut by the end of the file", WithBlock(kPiece + 61, kPiece, Header(3000))},
+      {"header texts without a zero, to the end", WithBlock(2 * kPiece + 70001, 5, HeaderWithoutZeros(300))},
+      {"a bare script", script},
+      {"a bare script longer than a piece", bare_large},
+  };
+  TempFolder dir;
+  for (const Case& c : cases) {
+    ui::WriteWholeFile(dir / "file.bin", c.file);
+    Bytes seen;
+    Sha256Stream hash;
+    const FirmwareFile read = ReadFirmwareFile(dir / "file.bin", true, [&](const std::uint8_t* data, std::size_t size) {
+      seen.insert(seen.end(), data, data + size);
+      hash.Add(data, size);
+    });
+    EXPECT_TRUE(read.read_whole) << c.name;
+    EXPECT_TRUE(seen == c.file) << c.name << ": " << seen.size() << " bytes of " << c.file.size();
+    EXPECT_EQ(hash.Hex(), Sha256Hex(c.file)) << c.name;
+    EXPECT_EQ(read.stamp, ui::StampOf(dir / "file.bin")) << c.name;
+
+    const FirmwareFile plain = ReadFirmwareFile(dir / "file.bin", true);
+    EXPECT_EQ(read.block_offset, plain.block_offset) << c.name;
+    EXPECT_TRUE(read.block == plain.block) << c.name;
+    EXPECT_TRUE(read.whole == plain.whole) << c.name;
+    EXPECT_EQ(read.computed_crc, plain.computed_crc) << c.name;
+    EXPECT_FALSE(plain.read_whole) << c.name;
   }
 }
 

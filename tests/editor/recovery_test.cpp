@@ -2,15 +2,21 @@
 // and the recent-files list, through the real window on the headless
 // backend. Each test keeps its copies and settings in a folder of its own.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "editor_fixture.h"
+#include "sanitizers.h"
 #include "session/recovery_folder.h"
+#include "theme/pixel_hash.h"
 #include "ui/message_text.h"
 #include "ui/settings.h"
 
@@ -216,6 +222,39 @@ TEST_F(RecoveryTest, TheCopyFollowsEditsAtMostOncePerSecondAndGoesWhenTheyAreUnd
   EXPECT_TRUE(fs::exists(form.Recovery()->Folder())) << "the run keeps its locked folder";
 }
 
+// What the process has read so far, by read(2) and pread(2) of any file.
+std::optional<std::uint64_t> BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return std::nullopt;
+}
+
+// The copy names the file opened by its stamp and the SHA-256 of its bytes,
+// made from the open's own reads: the file is read once, not a second time
+// for its hash.
+TEST_F(RecoveryTest, TheOpenReadsTheFileOnceAndTheCopyNamesItByItsHash) {
+  if (!BytesReadSoFar()) GTEST_SKIP() << "no /proc/self/io to count what is read";
+  // The block lies 7 MiB into the image: the open's search reads all that
+  // before it finds it, and the rest for the hash.
+  Bytes image(std::size_t{7} << 20, 0xA5);
+  Append(image, ui::ReadWholeFile(kSample));
+  Append(image, Bytes(12345, 0x5A));
+  const std::string path = temp / "large.bin";
+  ui::WriteWholeFile(path, image);
+
+  const std::uint64_t before = *BytesReadSoFar();
+  Open(path);
+  const std::uint64_t read = *BytesReadSoFar() - before;
+  ASSERT_TRUE(backend.ErrorBoxes().empty()) << backend.ErrorBoxes().front();
+  ASSERT_TRUE(state.Source);
+  EXPECT_GE(read, image.size());
+  EXPECT_LE(read, image.size() + image.size() / 8) << "the file was read more than once";
+  EXPECT_EQ(form.TakeRecoveryCopy().original, (OriginalFile{path, *ui::StampOf(path), Sha256Hex(image)}));
+}
+
 TEST_F(RecoveryTest, AChangedOrMissingOriginalIsToldAndRecoverOpensTheScriptOnItsOwn) {
   struct Case {
     const char* name;
@@ -363,6 +402,134 @@ TEST_F(RecoveryTest, SeveralDeadRunsAreAskedAboutOnceInAListNewestFirst) {
                                          0, next.form.Recovery()->Folder().size() - 1)));
       next.app.Dispatch([&] { next.form.EndSession(); });
     }
+  }
+}
+
+// A "Vm...:" line of /proc/self/status, in bytes.
+std::uint64_t StatusBytes(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(key + ":", 0) != 0) continue;
+    std::istringstream fields(line.substr(key.size() + 1));
+    std::uint64_t kib = 0;
+    fields >> kib;
+    return kib << 10;
+  }
+  return 0;
+}
+
+std::size_t OpenDescriptors() {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// What a long use can leave costs the start little: 20 copies of 64 MiB
+// (only their headers are read; the copies are sparse files here) asked
+// about in one list, 10,000 dead runs' folders with their locks (no
+// question; they are removed while the window is idle, not before it
+// shows), or 10,000 dead runs with a copy each (one list, no lock held
+// while it shows). The start runs in a child under an address-space limit
+// 64 MiB above what it holds, its peak resident memory measured;
+// /usr/bin/time -v's figures of the real editor are in the manual's limits.
+TEST_F(RecoveryTest, StartUpStaysWithin64MiBWhateverEarlierRunsLeft) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space";
+  constexpr std::uint64_t kBound = std::uint64_t{64} << 20;
+  OpenDemo();
+  RecoveryCopy large = form.TakeRecoveryCopy();
+  large.script.assign(std::size_t{64} << 20, 0);
+  const Bytes encoded = EncodeRecoveryCopy(large);
+  // The two lines before the script: the rest is a hole of zeros.
+  const std::size_t script_at =
+      static_cast<std::size_t>(std::find(encoded.begin() + 21, encoded.end(), '\n') - encoded.begin()) + 1;
+  const Bytes header(encoded.begin(), encoded.begin() + static_cast<std::ptrdiff_t>(script_at));
+  large.script.clear();
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    std::size_t rows;        // of the one list asked
+    std::size_t left;        // run folders once the question is answered
+    std::size_t left_idle;   // and once the window was idle
+  };
+  const Case cases[] = {
+      {"20 copies of 64 MiB",
+       [&] {
+         for (int i = 0; i < 20; ++i) {
+           const std::string folder = root + "run-" + std::to_string(i) + "/";
+           fs::create_directories(folder);
+           std::ofstream(folder + kRecoveryCopyName, std::ios::binary)
+               .write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+           fs::resize_file(folder + kRecoveryCopyName, encoded.size());
+         }
+       },
+       20, 20, 20},
+      {"10,000 dead runs' folders",
+       [&] {
+         for (int i = 0; i < 10000; ++i) {
+           const std::string folder = root + "run-" + std::to_string(i) + "/";
+           fs::create_directories(folder);
+           std::ofstream(folder + "lock").put('\n');
+         }
+       },
+       0, 10000, 0},
+      {"10,000 dead runs with a copy each",
+       [&] {
+         const RecoveryCopy small = form.TakeRecoveryCopy();
+         temp.Write("small.copy", EncodeRecoveryCopy(small));
+         for (int i = 0; i < 10000; ++i) {
+           const std::string folder = root + "run-" + std::to_string(i) + "/";
+           fs::create_directories(folder);
+           fs::create_hard_link(temp / "small.copy", folder + kRecoveryCopyName);
+         }
+       },
+       100, 10000, 10000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root);
+    c.plant();
+    const std::string report = InChild([&] {
+      const std::uint64_t start_size = StatusBytes("VmSize");
+      const std::uint64_t start_rss = StatusBytes("VmRSS");
+      const rlimit limit{start_size + kBound, start_size + kBound};
+      setrlimit(RLIMIT_AS, &limit);
+      NextStart next(root);
+      const std::size_t descriptors = OpenDescriptors();
+      std::size_t most_descriptors = descriptors;
+      std::size_t shown = 0;
+      next.backend.text_hook = [&](const std::string&) {
+        if (++shown <= 3) most_descriptors = std::max(most_descriptors, OpenDescriptors());
+      };
+      next.backend.QueueRecoveryAnswers(std::vector<ui::MsgAnswer>(c.rows, ui::MsgAnswer::Later));
+      next.app.Dispatch([&] { next.form.OfferRecovery(); });
+      const std::size_t left = RunFolders(root).size();
+      for (int i = 0; i < 10000 && next.backend.RunLaterTasks() > 0;) ++i;
+      std::ostringstream out;
+      out << "questions " << next.Questions().size() << " lists " << next.backend.RecoveryLists().size() << " rows "
+          << (next.backend.RecoveryLists().empty() ? 0 : next.backend.RecoveryLists()[0].rows.size())
+          << " errors " << next.backend.ErrorBoxes().size() << " descriptors "
+          << (OpenDescriptors() - std::min(descriptors, OpenDescriptors())) << " while_asked "
+          << (most_descriptors - descriptors) << " left " << left << " left_idle " << RunFolders(root).size()
+          << " peak " << (StatusBytes("VmHWM") - start_rss);
+      return out.str();
+    });
+    std::istringstream fields(report);
+    std::string word;
+    std::size_t questions = 9, lists = 9, rows = 9, errors = 9, descriptors = 9, while_asked = 9, left = 9,
+                left_idle = 9;
+    std::uint64_t peak = 0;
+    fields >> word >> questions >> word >> lists >> word >> rows >> word >> errors >> word >> descriptors >> word >>
+        while_asked >> word >> left >> word >> left_idle >> word >> peak;
+    ASSERT_TRUE(fields) << report;
+    EXPECT_EQ(questions, 0u) << report;
+    EXPECT_EQ(lists, c.rows > 0 ? 1u : 0u) << report;
+    EXPECT_EQ(rows, c.rows) << report;
+    EXPECT_EQ(errors, 0u) << report;
+    EXPECT_EQ(descriptors, 0u) << "every lock let go: " << report;
+    EXPECT_LE(while_asked, 1u) << "no lock held a folder while the question shows: " << report;
+    EXPECT_EQ(left, c.left) << "nothing removed before the window is idle: " << report;
+    EXPECT_EQ(left_idle, c.left_idle) << report;
+    EXPECT_LE(peak, kBound) << report;
+    std::printf("%s: %.1f MiB above the start\n", c.name, static_cast<double>(peak) / 1048576.0);
   }
 }
 

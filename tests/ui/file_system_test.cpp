@@ -167,6 +167,55 @@ TEST(InputFileTest, ReadsRangesAndScansInOverlappingPieces) {
   }
 }
 
+// Whatever order the reads come in, the follower gets the file from its
+// first byte once and in order: a read past a gap gives it nothing until
+// the gap is read, and FollowToEnd reads only what is left.
+TEST(InputFileTest, AFollowerGetsEveryByteOnceInOrder) {
+  const std::size_t piece = InputFile::kPieceSize;
+  const Bytes bytes = Pattern(3 * piece + 5);
+  using Reads = std::function<void(const InputFile&)>;
+  struct Case {
+    const char* name;
+    Reads reads;
+  };
+  const auto scan_until = [](const InputFile& file, std::uint64_t from, std::size_t overlap, int pieces) {
+    file.Scan(from, overlap, [&](std::uint64_t, const std::uint8_t*, std::size_t) { return --pieces > 0; });
+  };
+  const Case cases[] = {
+      {"no read before FollowToEnd", [](const InputFile&) {}},
+      {"overlapping pieces, then reads that go on from them",
+       [&](const InputFile& file) {
+         scan_until(file, 0, 3, 2);
+         file.Read(piece + 10, 200);
+         file.Read(2 * piece - 3, 100);
+       }},
+      {"a read past a gap, then the gap",
+       [&](const InputFile& file) {
+         file.Read(2 * piece, 50);
+         file.Read(0, piece);
+         scan_until(file, 100, 0, 1);
+       }},
+      {"reads behind what was followed", [&](const InputFile& file) {
+         file.Read(0, 2 * piece);
+         file.Read(5, 10);
+         scan_until(file, 0, 0, 1);
+       }},
+      {"the whole file", [&](const InputFile& file) { scan_until(file, 0, 0, 100); }},
+  };
+  TempFolder dir;
+  WriteWholeFile(dir / "image.bin", bytes);
+  for (const Case& c : cases) {
+    InputFile file(dir / "image.bin");
+    Bytes seen;
+    file.Follow([&](const std::uint8_t* data, std::size_t size) { seen.insert(seen.end(), data, data + size); });
+    c.reads(file);
+    EXPECT_TRUE(std::equal(seen.begin(), seen.end(), bytes.begin(), bytes.begin() + std::min(seen.size(), bytes.size())))
+        << c.name;
+    file.FollowToEnd();
+    EXPECT_EQ(seen, bytes) << c.name;
+  }
+}
+
 TEST(InputFileTest, RefusesWhatReadWholeFileRefuses) {
   TempFolder dir;
   WriteWholeFile(dir / "big.bin", Bytes(11, 0));
