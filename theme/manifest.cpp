@@ -3,10 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 
 #include "core/text.h"
+#include "theme/json_reading.h"
 
 namespace velmorant {
 namespace {
@@ -15,56 +15,7 @@ using nlohmann::json;
 
 constexpr const char* kSourceKinds[] = {"firmware", "block", "script"};
 
-// A place in the manifest, as an error message names it: "graphics[3].width".
-struct Field {
-  const std::string& file;
-  std::string path;
-
-  [[noreturn]] void Fail(const std::string& problem) const { throw ManifestError(file, path, problem); }
-  Field Member(const char* key) const { return {file, path.empty() ? key : path + "." + key}; }
-  Field Item(std::size_t i) const { return {file, path + "[" + std::to_string(i) + "]"}; }
-};
-
-const json& MemberOf(const json& object, const Field& parent, const char* key) {
-  const auto found = object.find(key);
-  if (found == object.end()) parent.Member(key).Fail("missing");
-  return *found;
-}
-
-void RequireObject(const json& value, const Field& field) {
-  if (!value.is_object()) field.Fail("must be an object");
-}
-
-std::string TextOf(const json& value, const Field& field) {
-  if (!value.is_string()) field.Fail("must be a text");
-  return value.get<std::string>();
-}
-
-std::uint64_t WholeNumberOf(const json& value, const Field& field, std::uint64_t max) {
-  if (!value.is_number_unsigned() || value.get<std::uint64_t>() > max)
-    field.Fail("must be a whole number from 0 to " + std::to_string(max));
-  return value.get<std::uint64_t>();
-}
-
-bool AllHex(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
-}
-
-// 8 hexadecimal digits, as info --json shows an entry.
-std::uint32_t EntryOf(const json& value, const Field& field) {
-  const std::string text = TextOf(value, field);
-  if (text.size() != 8 || !AllHex(text))
-    field.Fail("must be 8 hexadecimal digits, not \"" + ShortenedForMessage(text) + "\"");
-  return static_cast<std::uint32_t>(std::stoul(text, nullptr, 16));
-}
-
-std::string Sha256Of(const json& value, const Field& field) {
-  std::string text = TextOf(value, field);
-  if (text.size() != 64 || !AllHex(text)) field.Fail("must be 64 hexadecimal digits");
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
+using Field = JsonField<ManifestError>;
 
 void ReadFormat(const json& root, const Field& top) {
   const Field format = top.Member("format");
@@ -133,72 +84,6 @@ void ReadGraphics(const json& root, const Field& top, ThemeManifest& manifest) {
   }
 }
 
-// nlohmann's message quotes what it read last, which may be a whole text
-// of megabytes: that part is cut to a length a message can show.
-std::string ShortParseError(const std::string& what) {
-  const std::size_t bracket = what.find("] ");
-  std::string message = bracket == std::string::npos ? what : what.substr(bracket + 2);
-  constexpr std::string_view kLastRead = "last read: '";
-  const std::size_t from = message.find(kLastRead);
-  const std::size_t to = message.rfind('\'');
-  if (from == std::string::npos || to == std::string::npos || to < from + kLastRead.size()) return message;
-  const std::size_t start = from + kLastRead.size();
-  return message.substr(0, start) + ShortenedForMessage(message.substr(start, to - start)) + message.substr(to);
-}
-
-// Bounds the nesting and the number of values from the text itself, in one
-// pass before the parser builds anything: each value past the first of a
-// list or object follows a comma, each list or object opens with a bracket.
-void CheckShape(const std::string& text, const std::string& file) {
-  int depth = 0;
-  std::size_t values = 1;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
-      continue;
-    }
-    if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxManifestDepth)
-        throw ManifestError(file, "", "nests more than " + std::to_string(kMaxManifestDepth) + " levels deep");
-      ++values;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    } else if (c == ',') {
-      ++values;
-    }
-    if (values > kMaxManifestValues)
-      throw ManifestError(file, "", "holds more than " + std::to_string(kMaxManifestValues) + " values");
-  }
-}
-
-json ParseJson(const std::string& text, const std::string& file) {
-  // The parser takes a NUL byte for the end of its input, and would read a
-  // file with anything after one as the JSON before it.
-  if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
-    throw ManifestError(file, "", "not valid JSON: a NUL byte at byte " + std::to_string(nul + 1));
-  CheckShape(text, file);
-  try {
-    return json::parse(text);
-  } catch (const json::exception& e) {
-    // A syntax error, or a number too large for any type (1e820). "[json.
-    // exception.parse_error.101] parse error at line 2, ...": the user
-    // needs only what follows the bracket.
-    throw ManifestError(file, "", "not valid JSON: " + ShortParseError(e.what()));
-  }
-}
-
-std::string EntryText(std::uint32_t entry) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text(8, '0');
-  for (int i = 7; i >= 0; --i, entry >>= 4) text[static_cast<std::size_t>(i)] = kDigits[entry & 15];
-  return text;
-}
-
 }  // namespace
 
 ManifestError::ManifestError(const std::string& file, const std::string& field, const std::string& problem)
@@ -206,7 +91,7 @@ ManifestError::ManifestError(const std::string& file, const std::string& field, 
       field_(field) {}
 
 ThemeManifest ReadThemeManifest(const std::string& text, const std::string& file) {
-  const json root = ParseJson(text, file);
+  const json root = ParseBoundedJson<ManifestError>(text, file, {kMaxManifestDepth, kMaxManifestValues});
   const Field top{file, ""};
   if (!root.is_object()) top.Fail("must hold one JSON object");
   ThemeManifest manifest;

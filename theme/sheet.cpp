@@ -3,12 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <map>
 #include <set>
 
 #include "core/text.h"
+#include "theme/json_reading.h"
 
 namespace velmorant {
 namespace {
@@ -17,8 +17,6 @@ using nlohmann::json;
 using ordered = nlohmann::ordered_json;
 
 constexpr const char* kNamePrefix = "Im_ID_";
-// Deeper than any sheet is: a bound for the parser, not a format rule.
-constexpr std::size_t kMaxNesting = 32;
 // How long a frame shows, for the readers that animate; ours ignore it.
 constexpr int kFrameDuration = 100;
 
@@ -74,36 +72,10 @@ unsigned SquarestColumns(const std::vector<SheetSize>& sizes, unsigned padding) 
 
 // ---- JSON reading ----
 
-// A place in the JSON, as an error names it: "frames[3] (Im_ID_7).frame.w".
-struct Field {
-  const std::string& file;
-  std::string path;
+using Field = JsonField<SheetError>;
 
-  [[noreturn]] void Fail(const std::string& problem) const { throw SheetError(file, path, problem); }
-  Field Member(const char* key) const { return {file, path.empty() ? key : path + "." + key}; }
-  Field Item(std::size_t i) const { return {file, path + "[" + std::to_string(i) + "]"}; }
-  Field Named(const std::string& name) const { return {file, path + " (" + name + ")"}; }
-};
-
-const json& MemberOf(const json& object, const Field& parent, const char* key) {
-  const auto found = object.find(key);
-  if (found == object.end()) parent.Member(key).Fail("missing");
-  return *found;
-}
-
-void RequireObject(const json& value, const Field& field) {
-  if (!value.is_object()) field.Fail("must be an object");
-}
-
-std::string TextOf(const json& value, const Field& field) {
-  if (!value.is_string()) field.Fail("must be a text");
-  return value.get<std::string>();
-}
-
-std::uint32_t WholeNumberOf(const json& value, const Field& field, std::uint32_t max) {
-  if (!value.is_number_unsigned() || value.get<std::uint64_t>() > max)
-    field.Fail("must be a whole number from 0 to " + std::to_string(max));
-  return static_cast<std::uint32_t>(value.get<std::uint64_t>());
+std::uint32_t Uint32Of(const json& value, const Field& field, std::uint32_t max) {
+  return static_cast<std::uint32_t>(WholeNumberOf(value, field, max));
 }
 
 // A flag that other tools may set; only false is something we can take.
@@ -114,17 +86,13 @@ void RequireFalse(const json& frame, const Field& field, const char* key, const 
   if (found->get<bool>()) field.Member(key).Fail(problem);
 }
 
-bool AllHex(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
-}
-
 SheetRect RectOf(const json& value, const Field& field) {
   RequireObject(value, field);
   SheetRect r;
-  r.x = WholeNumberOf(MemberOf(value, field, "x"), field.Member("x"), UINT32_MAX);
-  r.y = WholeNumberOf(MemberOf(value, field, "y"), field.Member("y"), UINT32_MAX);
-  r.w = WholeNumberOf(MemberOf(value, field, "w"), field.Member("w"), UINT32_MAX);
-  r.h = WholeNumberOf(MemberOf(value, field, "h"), field.Member("h"), UINT32_MAX);
+  r.x = Uint32Of(MemberOf(value, field, "x"), field.Member("x"), UINT32_MAX);
+  r.y = Uint32Of(MemberOf(value, field, "y"), field.Member("y"), UINT32_MAX);
+  r.w = Uint32Of(MemberOf(value, field, "w"), field.Member("w"), UINT32_MAX);
+  r.h = Uint32Of(MemberOf(value, field, "h"), field.Member("h"), UINT32_MAX);
   if (r.w == 0 || r.h == 0) field.Fail("has no pixels (w or h is 0)");
   return r;
 }
@@ -168,14 +136,8 @@ SheetSize SizeOf(const json& meta, const Field& field) {
   const Field size = field.Member("size");
   const json& value = MemberOf(meta, field, "size");
   RequireObject(value, size);
-  return {WholeNumberOf(MemberOf(value, size, "w"), size.Member("w"), UINT32_MAX),
-          WholeNumberOf(MemberOf(value, size, "h"), size.Member("h"), UINT32_MAX)};
-}
-
-std::uint32_t EntryOf(const json& value, const Field& field) {
-  const std::string text = TextOf(value, field);
-  if (text.size() != 8 || !AllHex(text)) field.Fail("must be 8 hexadecimal digits, not \"" + text + "\"");
-  return static_cast<std::uint32_t>(std::stoul(text, nullptr, 16));
+  return {Uint32Of(MemberOf(value, size, "w"), size.Member("w"), UINT32_MAX),
+          Uint32Of(MemberOf(value, size, "h"), size.Member("h"), UINT32_MAX)};
 }
 
 // Our own values: the palette, and each frame's graphic and pixel hash.
@@ -203,41 +165,12 @@ void ReadVelmorant(const json& meta, const Field& parent, SheetData& sheet) {
     const auto frame = by_name.find(name);
     if (frame == by_name.end()) at.Named(name).Fail("names no frame of the sheet");
     if (frame->second->graphic) at.Named(name).Fail("the frame is listed twice");
-    const std::uint32_t graphic = WholeNumberOf(MemberOf(list[i], at, "graphic"), at.Member("graphic"), 65535);
+    const std::uint32_t graphic = Uint32Of(MemberOf(list[i], at, "graphic"), at.Member("graphic"), 65535);
     if (graphic == 0) at.Member("graphic").Fail("must be a number from 1 to 65535");
-    std::string sha = TextOf(MemberOf(list[i], at, "pixels_sha256"), at.Member("pixels_sha256"));
-    if (sha.size() != 64 || !AllHex(sha)) at.Member("pixels_sha256").Fail("must be 64 hexadecimal digits");
-    std::transform(sha.begin(), sha.end(), sha.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     frame->second->graphic = graphic;
-    frame->second->pixels_sha256 = std::move(sha);
+    frame->second->pixels_sha256 = Sha256Of(MemberOf(list[i], at, "pixels_sha256"), at.Member("pixels_sha256"));
   }
   sheet.velmorant = std::move(v);
-}
-
-json ParseJson(const std::string& text, const std::string& file) {
-  // The parser holds its nesting on the heap; the bound keeps a hostile file
-  // from taking much memory, and every reader after it from deep recursion.
-  const json::parser_callback_t depth_bound = [&file](int depth, json::parse_event_t, json&) {
-    if (static_cast<std::size_t>(depth) > kMaxNesting)
-      throw SheetError(file, "", "not a sheet: nested more than " + std::to_string(kMaxNesting) + " levels deep");
-    return true;
-  };
-  try {
-    return json::parse(text, depth_bound);
-  } catch (const json::exception& e) {
-    // "[json.exception.parse_error.101] parse error at line 2, ...": the
-    // user needs only what follows the bracket.
-    const std::string what = e.what();
-    const std::size_t bracket = what.find("] ");
-    throw SheetError(file, "", "not valid JSON: " + (bracket == std::string::npos ? what : what.substr(bracket + 2)));
-  }
-}
-
-std::string EntryText(std::uint32_t entry) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text(8, '0');
-  for (int i = 7; i >= 0; --i, entry >>= 4) text[static_cast<std::size_t>(i)] = kDigits[entry & 15];
-  return text;
 }
 
 std::string FrameWhere(std::size_t i, const SheetFrame& f) {
@@ -273,6 +206,7 @@ std::string NameList(const std::vector<std::string>& names) {
   }
   return text;
 }
+
 
 }  // namespace
 
@@ -370,7 +304,7 @@ std::string WriteSheetData(const SheetData& sheet, const std::string& version) {
 }
 
 SheetData ReadSheetData(const std::string& text, const std::string& file) {
-  const json root = ParseJson(text, file);
+  const json root = ParseBoundedJson<SheetError>(text, file, {kMaxSheetDepth, kMaxSheetValues});
   const Field top{file, ""};
   if (!root.is_object()) top.Fail("must hold one JSON object");
   SheetData sheet;

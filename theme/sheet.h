@@ -17,6 +17,10 @@ inline constexpr const char* kSheetApp = "velmorant-editor";
 // A sheet's JSON: about 150 bytes a frame, for the most a script may hold.
 inline constexpr std::uint64_t kMaxSheetDataSize = std::uint64_t{16} << 20;
 inline constexpr std::size_t kMaxSheetFrames = 65535;
+// Bounds for the parser, not format rules: a sheet nests four levels deep
+// and a frame holds some 22 values (ours and what sprite tools add).
+inline constexpr int kMaxSheetDepth = 32;
+inline constexpr std::size_t kMaxSheetValues = 32 * kMaxSheetFrames + 4096;
 // What one picture may hold (as ui::kMaxPicturePixels).
 inline constexpr std::uint64_t kMaxSheetPixels = std::uint64_t{1} << 24;
 // The gap between cells that the export leaves when not told otherwise: a

@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                    for (int i = 0; i < 40; ++i) deep = json::array({deep});
                    j["meta"]["deep"] = deep;
                  },
-                 "not a sheet: nested more than 32 levels deep"}),
+                 "nests more than 32 levels deep"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SheetData, MalformedJsonSaysWhere) {
@@ -163,6 +163,43 @@ TEST(SheetData, MalformedJsonSaysWhere) {
     FAIL() << "taken";
   } catch (const SheetError& e) {
     EXPECT_THAT(e.what(), HasSubstr("s.json: not valid JSON: "));
+  }
+}
+
+std::string ZerosList(std::size_t count) {
+  std::string text = "[0";
+  for (std::size_t i = 1; i < count; ++i) text += ",0";
+  return text + "]";
+}
+
+// Texts a hostile or broken file holds: refused before the parser builds
+// anything, and quoted no longer than a message can show.
+TEST(SheetData, HostileTextIsRefusedWithAShortMessage) {
+  const std::string good = WriteSheetData(Sample(), "1");
+  json long_entry = json::parse(good);
+  long_entry["meta"]["velmorant"]["palette"][0] = std::string(3000, 'A');
+  const struct {
+    const char* name;
+    std::string text;
+    std::string message;
+  } rows[] = {
+      {"NUL and garbage after the JSON", good + std::string(1, '\0') + "garbage",
+       "s.json: not valid JSON: a NUL byte at byte " + std::to_string(good.size() + 1)},
+      {"more values than any sheet holds", ZerosList(kMaxSheetValues + 1),
+       "s.json: holds more than " + std::to_string(kMaxSheetValues) + " values"},
+      {"a palette entry of 3,000 characters", long_entry.dump(),
+       "must be 8 hexadecimal digits, not \"" + std::string(200, 'A') + "… (3000 bytes)\""},
+      {"a text of 3,000 characters never closed", "{\"frames\": \"" + std::string(3000, 'A'),
+       "last read: '\"" + std::string(199, 'A') + "… (3001 bytes)'"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    try {
+      ReadSheetData(row.text, "s.json");
+      ADD_FAILURE() << "taken";
+    } catch (const SheetError& e) {
+      EXPECT_THAT(e.what(), HasSubstr(row.message));
+    }
   }
 }
 
