@@ -151,9 +151,11 @@ void TformVelmorantEditor::BuildMenu() {
   mnuChecksharedcolor->SetAutoCheck(true);
   mnuPalette->Add("N5", "-");
   mnuPLTUsage = &mnuPalette->Add("mnuPLTUsage", "استخدام الالوان");
-  mnuPLTEditEntry = &mnuPalette->Add("mnuPLTEditEntry", "تحرير المدخل...");
+  // The range commands come before the entry editor, which stays the
+  // menu's last item.
   mnuPLTAdjust = &mnuPalette->Add("mnuPLTAdjust", "ضبط الالوان...");
   mnuPLTGradient = &mnuPalette->Add("mnuPLTGradient", "تدرج الالوان");
+  mnuPLTEditEntry = &mnuPalette->Add("mnuPLTEditEntry", "تحرير المدخل...");
 
   mnuGFX = &bar.Add("mnuGFX", "&الجرافيك");
   mnuGFXExtract = &mnuGFX->Add("mnuGFXExtract", "استخراج");

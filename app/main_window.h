@@ -639,6 +639,9 @@ class TformVelmorantEditor {
   // The palette entries selected, and where a Shift press's range starts.
   std::bitset<256> selection_;
   int selection_anchor_ = -1;
+  // Drawn on the grid: a selection made with Shift or Ctrl, or of several
+  // entries; not the one entry of a plain press.
+  bool selection_marked_ = false;
   // A palette was loaded from the script held now.
   bool palette_open_ = false;
   bool existing_colours_only_ = false;

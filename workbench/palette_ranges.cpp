@@ -58,12 +58,16 @@ void TformVelmorantEditor::SelectEntries(const std::vector<int>& entries, int an
   for (const int i : entries)
     if (i >= 0 && i < 256) selection_.set(static_cast<std::size_t>(i));
   selection_anchor_ = anchor;
+  selection_marked_ = entries.size() > 1;
   ShowSelection(anchor);
 }
 
 void TformVelmorantEditor::ShowSelection(int current) {
+  // The entry of a plain press is selected too (the range commands work on
+  // it) but drawn as before: a press changes no swatch's look.
   for (int i = 0; i < 256; ++i)
-    if (state_.Swatches[i] != nullptr) state_.Swatches[i]->SetSelected(selection_[static_cast<std::size_t>(i)]);
+    if (state_.Swatches[i] != nullptr)
+      state_.Swatches[i]->SetSelected(selection_marked_ && selection_[static_cast<std::size_t>(i)]);
   const std::vector<int> entries = SelectedEntries();
   // The usage window's chosen entry (A) follows, with the zoom's marks.
   if (usage_.IsOpen()) {
@@ -101,6 +105,7 @@ void TformVelmorantEditor::SelectSwatch(int index, ui::ShiftState shift) {
     selection_.set(at);
     selection_anchor_ = index;
   }
+  selection_marked_ = (shift & (ui::kShift | ui::kCtrl)) != 0;
   last_swatch_ = index;
   ShowSelection(index);
   ReportSelection();
@@ -113,6 +118,7 @@ void TformVelmorantEditor::UsageSelectionChanged() {
     if (row >= 0 && row < 256) selection_.set(static_cast<std::size_t>(row));
   const int current = usage_.SelectedEntry();
   if (rows.size() <= 1 || selection_anchor_ < 0) selection_anchor_ = current;
+  selection_marked_ = rows.size() > 1;
   ShowSelection(current);
   if (rows.size() > 1) ReportSelection();
 }

@@ -95,7 +95,14 @@ TEST_F(PaletteRangesTest, ShiftAndCtrlPressesSelectAndAPlainPressSelectsOne) {
   EXPECT_TRUE(form.mnuPLTGradient->Enabled());
   EXPECT_FALSE(form.CanUndo());  // a selection is no edit
 
+  // A plain press selects its entry alone, and draws no ring: a press
+  // changes no swatch's look.
   PlainPress(12);
+  EXPECT_EQ(form.SelectedEntries(), std::vector<int>{12});
+  EXPECT_TRUE(Outlined().empty());
+  backend.MouseDown(*state.Swatches[12], ui::kLeft | ui::kCtrl);
+  EXPECT_TRUE(form.SelectedEntries().empty());
+  backend.MouseDown(*state.Swatches[12], ui::kLeft | ui::kCtrl);
   EXPECT_EQ(Outlined(), std::vector<int>{12});
   // A right press leaves the selection.
   backend.MouseDown(*state.Swatches[13], ui::kRight);
