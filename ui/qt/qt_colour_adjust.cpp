@@ -21,7 +21,10 @@ class ColourAdjustDialog : public QDialog {
  public:
   ColourAdjustDialog(const ColourAdjustRequest& request, QWidget* parent) : QDialog(parent), model_(request) {
     setObjectName("dlgColourAdjust");
-    setWindowTitle(ShownCaption("ضبط الالوان") + " " + QString::fromStdString(request.entries));
+    // The entries between left-to-right marks: in the Arabic title "5–13"
+    // would otherwise read "13–5".
+    setWindowTitle(ShownCaption("ضبط الالوان") + " " + QChar(0x200E) + QString::fromStdString(request.entries) +
+                   QChar(0x200E));
     auto* form = new QFormLayout(this);
     static const char* const kCaptions[3] = {"درجة اللون", "التشبع", "الإضاءة"};
     static const char* const kNames[3] = {"Hue", "Saturation", "Lightness"};
