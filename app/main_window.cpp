@@ -151,6 +151,10 @@ void TformVelmorantEditor::BuildMenu() {
   mnuChecksharedcolor->SetAutoCheck(true);
   mnuPalette->Add("N5", "-");
   mnuPLTUsage = &mnuPalette->Add("mnuPLTUsage", "استخدام الالوان");
+  // The range commands come before the entry editor, which stays the
+  // menu's last item.
+  mnuPLTAdjust = &mnuPalette->Add("mnuPLTAdjust", "ضبط الالوان...");
+  mnuPLTGradient = &mnuPalette->Add("mnuPLTGradient", "تدرج الالوان");
   mnuPLTEditEntry = &mnuPalette->Add("mnuPLTEditEntry", "تحرير المدخل...");
 
   mnuGFX = &bar.Add("mnuGFX", "&الجرافيك");
@@ -185,6 +189,7 @@ void TformVelmorantEditor::BuildMenu() {
   mnuHelpAbout = &mnuHelp->Add("mnuHelpAbout", "&عن البرنامج");
 
   for (ui::MenuItem* item : {mnuRecentFiles, mnuPLTExtract, mnuPLTReset, mnuPLTSaveFile, mnuPLTLoadFile, mnuPLTUsage, mnuPLTEditEntry,
+                             mnuPLTAdjust, mnuPLTGradient,
                              mnuGFX, mnuScript, mnuScriptInsert, mnuCreateGUIfile, mnuUndo, mnuRedo, mnuCopyGraphic, mnuPasteGraphic})
     item->SetEnabled(false);
 }
@@ -213,7 +218,12 @@ void TformVelmorantEditor::ConnectHandlers() {
   overview_.OnOtherKey = [this](const std::string& keys) { return ZoomOtherKey(keys); };
   mnuPLTEditEntry->OnClick = AsStep([this] { mnuPLTEditEntryClick(); });
   usage_.OnEntryActivated = AsStep([this](int entry) { EditPaletteEntry(entry); });
-  usage_.OnEntryChosen = [this](int entry) { UsageEntryChosen(entry); };
+  usage_.OnEntryChosen = [this](int entry) {
+    UsageSelectionChanged();
+    UsageEntryChosen(entry);
+  };
+  mnuPLTAdjust->OnClick = AsStep([this] { mnuPLTAdjustClick(); });
+  mnuPLTGradient->OnClick = AsStep([this] { mnuPLTGradientClick(); });
   usage_.OnGraphicChosen = [this](std::size_t graphic) { UsageGraphicChosen(graphic); };
   usage_.OnSwap = AsStep([this] { UsageSwapClick(); });
   usage_.OnMerge = AsStep([this] { UsageMergeClick(); });

@@ -3,6 +3,7 @@
 // handler of one of its controls. The handlers are defined in the folder of
 // their subsystem (block/, script/, workbench/); this class only gathers them.
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +43,9 @@ inline constexpr const char* kOpenQuestion =
     "The changes have not been compiled! Do you want to open another file and lose them?";
 
 // The titles of the file dialogs: what the file chosen is for.
+// "12–20", "3, 7, 12–20": palette entries as the status line names them.
+std::string EntriesText(const std::vector<int>& entries);
+
 inline constexpr const char* kOpenFileTitle = "Open firmware or script";
 inline constexpr const char* kInsertFileTitle = "Insert into firmware image";
 inline constexpr const char* kLoadPictureTitle = "Load picture";
@@ -246,6 +250,24 @@ class TformVelmorantEditor {
   void SetPaletteEntry(int index, std::uint32_t entry);
   // The swatch the entry editor of the colours menu is for.
   int LastSwatch() const { return last_swatch_; }
+
+  // ---- workbench/palette_ranges.cpp ----
+  // The entries selected on the grid and in the usage window, ascending.
+  std::vector<int> SelectedEntries() const;
+  // Selects `entries` (Shift clicks start from `anchor`); outlines them on
+  // the grid and in the usage window, and enables the range commands.
+  void SelectEntries(const std::vector<int>& entries, int anchor);
+  // A press on swatch `index` with `shift`'s modifiers: none selects it
+  // alone, Ctrl adds or takes it away, Shift selects from the anchor to it.
+  void SelectSwatch(int index, ui::ShiftState shift);
+  // The usage window's list selected other rows.
+  void UsageSelectionChanged();
+  // "Adjust colours": hue, saturation and lightness of the selected
+  // entries, previewed in the view and zoom; OK keeps it as one edit.
+  void mnuPLTAdjustClick();
+  // "Gradient": the selected entries between the first and the last take
+  // the colours between theirs, interpolated in OKLab; one edit.
+  void mnuPLTGradientClick();
 
   // ---- workbench/picture_import.cpp ----
   void cmdLoadGFXClick();
@@ -459,6 +481,8 @@ class TformVelmorantEditor {
   ui::MenuItem* mnuChecksharedcolor = nullptr;
   ui::MenuItem* mnuPLTUsage = nullptr;
   ui::MenuItem* mnuPLTEditEntry = nullptr;
+  ui::MenuItem* mnuPLTAdjust = nullptr;
+  ui::MenuItem* mnuPLTGradient = nullptr;
   ui::MenuItem* mnuGFX = nullptr;
   ui::MenuItem* mnuGFXExtract = nullptr;
   ui::MenuItem* mnuGFXExtractPng = nullptr;
@@ -507,6 +531,17 @@ class TformVelmorantEditor {
   int ShownGraphic() const;
   // The shared-colour guard of the palette editor: may index change?
   bool MayChangeColour(int shown, int index);
+  // The selection shown on the grid, in the usage window (its current row
+  // `current`) and by the range commands' enabled state.
+  void ShowSelection(int current);
+  // The status line names the entries selected (several, or none).
+  void ReportSelection();
+  // The shared-colour guard for a range: with the check on, one question
+  // when any of `entries` is used by another graphic than the one shown.
+  bool MaySelectionChange(const std::vector<int>& entries);
+  // Entry `index` takes the stored form of `colour`; a colour it showed
+  // already (`display_before`) keeps `entry_before`. True when it changed.
+  bool SetShownColour(int index, ui::Colour colour, std::uint32_t entry_before, ui::Colour display_before);
   // Asks the colour dialog for swatch index's new colour and applies it.
   void ChangeSwatchColour(int index);
   // What a left press on a pixel of colour `pressed` does: edits the first
@@ -607,6 +642,14 @@ class TformVelmorantEditor {
   ImportIndexing import_indexing_;
   Dither import_dither_ = Dither::None;
   int last_swatch_ = -1;
+  // The palette entries selected, and where a Shift press's range starts.
+  std::bitset<256> selection_;
+  int selection_anchor_ = -1;
+  // Drawn on the grid: a selection made with Shift or Ctrl, or of several
+  // entries; not the one entry of a plain press.
+  bool selection_marked_ = false;
+  // A palette was loaded from the script held now.
+  bool palette_open_ = false;
   bool existing_colours_only_ = false;
   // What the unattended window's last redraw of the view would have drawn,
   // until View() paints it; and where View() painted before.

@@ -54,6 +54,8 @@ void TformVelmorantEditor::ParseScript(const Bytes& script) {
   state_.Script = script;
   state_.GraphicCount = 0;
   StartNewHistory();
+  palette_open_ = false;
+  SelectEntries({}, -1);
 
   const std::optional<PaletteEntries> palette = ReadPalette(state_.Script);
   if (!palette) {
@@ -69,6 +71,7 @@ void TformVelmorantEditor::ParseScript(const Bytes& script) {
   mnuPLTLoadFile->SetEnabled(true);
   mnuPLTUsage->SetEnabled(true);
   mnuPLTEditEntry->SetEnabled(true);
+  palette_open_ = true;
   state_.PaletteTop = TrailingRunStart(state_.DisplayPalette);
   lblPLTNumColor->SetCaption("palette : " + std::to_string(state_.PaletteTop) + " colours");
   lblSameColourInPLT->SetCaption("Same colours in the palette: " +

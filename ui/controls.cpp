@@ -287,6 +287,10 @@ void Shape::SetPenStyle(PenStyle style) {
   if (Change(pen_style_, style)) Notify(Property::Pen);
 }
 
+void Shape::SetSelected(bool on) {
+  if (Change(selected_, on)) Notify(Property::Pen);
+}
+
 void Shape::UserMouseDown(ShiftState shift, int x, int y) {
   if (Enabled() && OnMouseDown) OnMouseDown(*this, shift, x, y);
 }
@@ -451,7 +455,60 @@ void ListView::Sort() {
 
 void ListView::SetSelected(int row) {
   if (row < 0 || row >= static_cast<int>(rows_.size())) row = -1;
-  if (Change(selected_, row)) Notify(Property::ItemIndex);
+  std::vector<int> rows;
+  if (row >= 0) rows.push_back(row);
+  const bool changed = Change(selected_, row) | Change(selected_rows_, std::move(rows));
+  anchor_ = row;
+  if (changed) Notify(Property::ItemIndex);
+}
+
+void ListView::SetSelectedRows(std::vector<int> rows, int current) {
+  const int count = static_cast<int>(rows_.size());
+  std::erase_if(rows, [count](int row) { return row < 0 || row >= count; });
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  if (!MultiSelect && rows.size() > 1) rows = {std::find(rows.begin(), rows.end(), current) != rows.end() ? current : rows.back()};
+  const bool has_current = std::find(rows.begin(), rows.end(), current) != rows.end();
+  const int now = has_current ? current : rows.empty() ? -1 : rows.back();
+  const bool changed = Change(selected_, now) | Change(selected_rows_, std::move(rows));
+  if (changed) Notify(Property::ItemIndex);
+}
+
+void ListView::UserClick(int row, ShiftState shift) {
+  if (!MultiSelect) {
+    UserSelect(row);
+    return;
+  }
+  if (!Enabled() || row < 0 || row >= static_cast<int>(rows_.size())) return;
+  std::vector<int> rows = selected_rows_;
+  if (shift & kShift && anchor_ >= 0) {
+    const auto from = std::find(order_.begin(), order_.end(), anchor_);
+    const auto to = std::find(order_.begin(), order_.end(), row);
+    const auto [low, high] = std::minmax(from, to);
+    if (!(shift & kCtrl)) rows.clear();
+    rows.insert(rows.end(), low, high + 1);
+  } else if (shift & kCtrl) {
+    const auto at = std::find(rows.begin(), rows.end(), row);
+    if (at != rows.end()) {
+      rows.erase(at);
+    } else {
+      rows.push_back(row);
+    }
+    anchor_ = row;
+  } else {
+    rows = {row};
+    anchor_ = row;
+  }
+  SetSelectedRows(std::move(rows), row);
+  if (OnSelect) OnSelect();
+}
+
+void ListView::UserSelectRows(std::vector<int> rows, int current) {
+  if (!Enabled()) return;
+  // A plain click or Ctrl click in the toolkit's list moves the anchor there.
+  if (std::find(rows.begin(), rows.end(), current) != rows.end() && (rows.size() == 1 || anchor_ < 0)) anchor_ = current;
+  SetSelectedRows(std::move(rows), current);
+  if (OnSelect) OnSelect();
 }
 
 void ListView::UserSortBy(int column) {

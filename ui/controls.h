@@ -378,6 +378,11 @@ class Shape : public Control {
   int PenWidth() const { return pen_width_; }
   void SetPen(Colour colour, PenStyle style, int width);
   void SetPenStyle(PenStyle style);
+  // A selected rectangle shows two rings inside its outline's place: one
+  // pixel in from its edge in white, two pixels in in kSelectionMark, so
+  // that the mark shows on any colour and the outline stays visible.
+  bool Selected() const { return selected_; }
+  void SetSelected(bool on);
   std::function<void(Shape&, ShiftState, int x, int y)> OnMouseDown;
   void UserMouseDown(ShiftState shift, int x, int y);
 
@@ -387,7 +392,9 @@ class Shape : public Control {
   Colour pen_colour_ = kBlack;
   PenStyle pen_style_ = PenStyle::Solid;
   int pen_width_ = 1;
+  bool selected_ = false;
 };
+inline constexpr Colour kSelectionMark = Rgb(0, 120, 215);
 
 class Image : public Control {
  public:
@@ -518,9 +525,18 @@ class ListView : public Control {
   int SortColumn() const { return sort_column_; }
   bool SortDescending() const { return descending_; }
   void SortBy(int column, bool descending);
-  // -1 when no row is selected; out of range selects none.
+  // -1 when no row is selected; out of range selects none. In a list of
+  // several selected rows, the current one: the row last clicked.
   int Selected() const { return selected_; }
+  // Selects that row alone.
   void SetSelected(int row);
+  // Several rows may be selected, with Shift and Ctrl as in any list.
+  bool MultiSelect = false;
+  // The numbers of the rows selected, ascending.
+  const std::vector<int>& SelectedRows() const { return selected_rows_; }
+  // From code: OnSelect does not run. Rows out of range are left out; the
+  // current row is `current` when it is selected, else the last selected.
+  void SetSelectedRows(std::vector<int> rows, int current);
 
   // A click on the heading of `column`; nothing out of range.
   void UserSortBy(int column);
@@ -532,6 +548,14 @@ class ListView : public Control {
   // OnActivate. Nothing when disabled or out of range.
   void UserActivate(int row);
   std::function<void()> OnActivate;
+  // A user's click on row number `row` with the modifier keys `shift` held,
+  // in a list of several selected rows: a plain click selects the row
+  // alone, Ctrl adds it or takes it away, Shift selects the rows shown
+  // from the last plain or Ctrl click to it. Runs OnSelect. Without
+  // MultiSelect, UserSelect.
+  void UserClick(int row, ShiftState shift);
+  // The toolkit's list selected these rows at a user's act: runs OnSelect.
+  void UserSelectRows(std::vector<int> rows, int current);
 
  private:
   void Sort();
@@ -541,6 +565,8 @@ class ListView : public Control {
   int sort_column_ = 0;
   bool descending_ = false;
   int selected_ = -1;
+  std::vector<int> selected_rows_;
+  int anchor_ = -1;  // where a Shift click's range starts
 };
 
 // A line of text the user types into. Its text is data, never translated.

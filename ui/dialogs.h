@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui/colour.h"
+#include "ui/colour_adjust.h"
 #include "ui/entry_editor.h"
 
 namespace ui {
@@ -79,6 +80,9 @@ class Dialogs {
   // The entry editor of one palette entry: the entry on OK, nothing on
   // Cancel or Escape. It previews each change through the request.
   virtual std::optional<std::uint32_t> EditEntry(const EntryEditorRequest& request) = 0;
+  // "Adjust colours" for the palette entries selected: the values on OK,
+  // nothing on Cancel or Escape. It previews each change through the request.
+  virtual std::optional<ColourAdjustValues> AdjustColours(const ColourAdjustRequest& request) = 0;
   virtual MsgAnswer Message(MsgKind kind, const std::string& text, MsgButtons buttons) = 0;
   // Asks once what to do with each of several recovery copies: one answer
   // a row, Recover, Discard or Later, and at most one row Recover (one

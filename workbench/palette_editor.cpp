@@ -2,6 +2,7 @@
 // the colour dialog; a right press on a swatch picks the transparent colour;
 // the reset puts the loaded entries back.
 #include <algorithm>
+#include <set>
 
 #include "app/main_window.h"
 #include "script/colour.h"
@@ -67,9 +68,18 @@ void TformVelmorantEditor::ChangeSwatchColour(int index) {
 }
 
 void TformVelmorantEditor::shpHideMouseDown(ui::Shape& swatch, ui::ShiftState shift, int, int) {
+  const int t = static_cast<int>(swatch.Tag());
+  // Shift and Ctrl with the left button select, as in any list; a plain
+  // left press selects its swatch alone and goes on as it always did.
+  if (shift & ui::kLeft && t >= 0 && t <= 255) {
+    if (shift & (ui::kShift | ui::kCtrl)) {
+      SelectSwatch(t, shift);
+      return;
+    }
+    SelectSwatch(t, 0);
+  }
   const int k = ShownGraphic();
   if (k < 0) return;
-  const int t = static_cast<int>(swatch.Tag());
   if (t >= 0 && t <= 255) last_swatch_ = t;
   if (t < 0 || t > 255 || !UsesIndex(state_.Graphics[k], t)) return;
 
@@ -118,6 +128,21 @@ bool TformVelmorantEditor::PaletteGridKey(const std::string& keys) {
   ui::Shape& swatch = *state_.Swatches[grid_focus_];
   if (!swatch.Focused()) return false;
   const int row = grid_focus_ / 16, column = grid_focus_ % 16;
+  // Shift with a move selects the swatches from where the selection began
+  // to the one the focus reaches.
+  static const std::set<std::string> kMoves = {"Shift+Left", "Shift+Right", "Shift+Up", "Shift+Down", "Shift+Home",
+                                               "Shift+End"};
+  if (kMoves.contains(keys)) {
+    const int anchor = selection_anchor_ >= 0 ? selection_anchor_ : grid_focus_;
+    if (!PaletteGridKey(keys.substr(6))) return false;
+    selection_anchor_ = anchor;
+    SelectSwatch(grid_focus_, ui::kShift);
+    return true;
+  }
+  if (keys == "Ctrl+Space") {
+    SelectSwatch(grid_focus_, ui::kCtrl);
+    return true;
+  }
   if (keys == "Left" || keys == "Right") {
     MoveGridFocus(row * 16 + std::clamp(column + (keys == "Left" ? -1 : 1), 0, 15));
   } else if (keys == "Up" || keys == "Down") {

@@ -53,6 +53,7 @@ TformUsage::TformUsage(EditorState& state) : state_(state), form_("formUsage", "
   lvEntries = &form_.Add<ui::ListView>("lvEntries");
   lvEntries->SetColumns(UsageColumns());
   lvEntries->SwatchColumn = kUsageSwatch;
+  lvEntries->MultiSelect = true;
   lblEntry = &form_.Add<ui::Label>("lblEntry");
   lblEntry->AutoSize = false;
   lblEntry->SetCaption("A :");
@@ -142,6 +143,12 @@ void TformUsage::ShowRows() {
   lvEntries->SetRows(std::move(rows));
 }
 
+void TformUsage::ShowSelection(const std::vector<int>& entries, int current) {
+  const int chosen = SelectedEntry();
+  lvEntries->SetSelectedRows(entries, current);
+  if (SelectedEntry() != chosen) ShowChosen();
+}
+
 void TformUsage::EntryChosen() {
   ShowChosen();
   if (OnEntryChosen) OnEntryChosen(SelectedEntry());
@@ -199,6 +206,7 @@ std::string MergeQuestion(int a, int b, int transparent) {
 void TformVelmorantEditor::mnuPLTUsageClick() {
   usage_.Opened();
   RefreshUsage();
+  ShowSelection(usage_.SelectedEntry() >= 0 ? usage_.SelectedEntry() : last_swatch_);
   app_.GetBackend().Show(usage_.Form());
 }
 

@@ -41,6 +41,9 @@ class TformUsage {
   // The entry chosen in the list (A), -1 for none; the other entry (B).
   int SelectedEntry() const { return lvEntries->Selected(); }
   int OtherEntry() const { return cmbOther->ItemIndex(); }
+  // Selects the rows of `entries`, `current` the chosen one (A) when it is
+  // among them, as the main window's grid selected them.
+  void ShowSelection(const std::vector<int>& entries, int current);
   // The graphics that use the chosen entry, as listed.
   const std::vector<std::size_t>& GraphicsShown() const { return graphics_; }
 

@@ -211,6 +211,30 @@
         <translation>Pick colour...</translation>
     </message>
     <message>
+        <source>ضبط الالوان...</source>
+        <translation>Adjust colours...</translation>
+    </message>
+    <message>
+        <source>تدرج الالوان</source>
+        <translation>Gradient</translation>
+    </message>
+    <message>
+        <source>ضبط الالوان</source>
+        <translation>Adjust colours</translation>
+    </message>
+    <message>
+        <source>درجة اللون</source>
+        <translation>Hue</translation>
+    </message>
+    <message>
+        <source>التشبع</source>
+        <translation>Saturation</translation>
+    </message>
+    <message>
+        <source>الإضاءة</source>
+        <translation>Lightness</translation>
+    </message>
+    <message>
         <source>تكبير الجرافيك</source>
         <translation>Zoom the graphic</translation>
     </message>

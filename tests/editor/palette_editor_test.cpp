@@ -103,7 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
         SwatchCase{"MiddleButton", 20, ui::kMiddle, false, {}, false, false, false, false},
         SwatchCase{"LeftAndRightHeldIsALeftPress", 20, ui::kLeft | ui::kRight, false, {}, false, false, true,
                    true},
-        SwatchCase{"LeftWithShiftKey", 20, ui::kLeft | ui::kShift, false, {}, false, false, true, true}),
+        // Shift and Ctrl with a left press select swatches (a range, one
+        // more) instead; see palette_ranges_test.cpp.
+        SwatchCase{"LeftWithShiftKeySelects", 20, ui::kLeft | ui::kShift, false, {}, false, false, false, false},
+        SwatchCase{"LeftWithCtrlKeySelects", 20, ui::kLeft | ui::kCtrl, false, {}, false, false, false, false}),
     [](const ::testing::TestParamInfo<SwatchCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EditorTest, RecolouringKeepsTheEntrysAlpha) {

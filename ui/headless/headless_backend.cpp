@@ -42,6 +42,7 @@ void FakeClipboard::SetNoPicture() {
 void HeadlessBackend::QueueFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
 void HeadlessBackend::QueueColour(std::optional<Colour> colour) { colours_.push_back(colour); }
 void HeadlessBackend::QueueEntryEdit(EntryEditorScript script) { entry_edits_.push_back(std::move(script)); }
+void HeadlessBackend::QueueColourAdjust(ColourAdjustScript script) { colour_adjusts_.push_back(std::move(script)); }
 void HeadlessBackend::QueueAnswer(MsgAnswer answer) { answers_.push_back(answer); }
 void HeadlessBackend::QueueEvent(std::function<void()> event) { events_.push_back(std::move(event)); }
 void HeadlessBackend::QueueWhileModal(std::function<void()> event) { modal_events_.push_back(std::move(event)); }
@@ -60,6 +61,7 @@ void HeadlessBackend::ClearLogs() {
   errors_.clear();
   error_titles_.clear();
   file_dialogs_.clear();
+  colour_adjust_dialogs_.clear();
   colour_dialogs_.clear();
   modal_forms_.clear();
   shown_forms_.clear();
@@ -85,6 +87,9 @@ void HeadlessBackend::MouseMove(Image& image, int x, int y, ShiftState shift) {
 
 void HeadlessBackend::Select(ComboBox& box, int index) { Dispatch([&box, index] { box.UserSelect(index); }); }
 void HeadlessBackend::Select(ListView& list, int row) { Dispatch([&list, row] { list.UserSelect(row); }); }
+void HeadlessBackend::Click(ListView& list, int row, ShiftState shift) {
+  Dispatch([&list, row, shift] { list.UserClick(row, shift); });
+}
 void HeadlessBackend::DoubleClick(ListView& list, int row) { Dispatch([&list, row] { list.UserActivate(row); }); }
 void HeadlessBackend::ClickHeading(ListView& list, int column) {
   Dispatch([&list, column] { list.UserSortBy(column); });
@@ -167,6 +172,15 @@ std::optional<std::uint32_t> HeadlessBackend::EditEntry(const EntryEditorRequest
   EntryEditorModel model(request);
   if (!script(model)) return std::nullopt;
   return model.Entry();
+}
+
+std::optional<ColourAdjustValues> HeadlessBackend::AdjustColours(const ColourAdjustRequest& request) {
+  colour_adjust_dialogs_.push_back(request.entries);
+  RunWhileModal();
+  const ColourAdjustScript script = TakeFirst(colour_adjusts_, "colour adjustment");
+  ColourAdjustModel model(request);
+  if (!script(model)) return std::nullopt;
+  return model.Values();
 }
 
 MsgAnswer HeadlessBackend::Message(MsgKind kind, const std::string& text, MsgButtons buttons) {

@@ -55,6 +55,11 @@ class HeadlessBackend : public Backend {
   // gives true for OK, false for Cancel or Escape.
   using EntryEditorScript = std::function<bool(EntryEditorModel&)>;
   void QueueEntryEdit(EntryEditorScript script);
+  // The same for the next "Adjust colours" dialog.
+  using ColourAdjustScript = std::function<bool(ColourAdjustModel&)>;
+  void QueueColourAdjust(ColourAdjustScript script);
+  // The entries each "Adjust colours" dialog was opened for.
+  const std::vector<std::string>& ColourAdjustDialogs() const { return colour_adjust_dialogs_; }
   // Answer of the next message box that has more than one button. Boxes
   // with one button (notices, errors, the plain OK box) need no answer.
   void QueueAnswer(MsgAnswer answer);
@@ -111,6 +116,8 @@ class HeadlessBackend : public Backend {
   void Select(ComboBox& box, int index);
   // `row` is the row's number, not its place in the sorted list.
   void Select(ListView& list, int row);
+  // A click on row number `row` with modifier keys (kShift, kCtrl).
+  void Click(ListView& list, int row, ShiftState shift);
   void DoubleClick(ListView& list, int row);
   void ClickHeading(ListView& list, int column);
   // Positions on a scroll canvas are in the control's coordinates.
@@ -138,6 +145,7 @@ class HeadlessBackend : public Backend {
   std::optional<FileChoice> ChooseFile(const FileDialogOptions& options) override;
   std::optional<Colour> ChooseColour(Colour initial, bool full_open) override;
   std::optional<std::uint32_t> EditEntry(const EntryEditorRequest& request) override;
+  std::optional<ColourAdjustValues> AdjustColours(const ColourAdjustRequest& request) override;
   MsgAnswer Message(MsgKind kind, const std::string& text, MsgButtons buttons) override;
   std::vector<MsgAnswer> AskRecoveries(const std::string& text, const std::vector<RecoveryRow>& rows) override;
   int ShowModal(Form& form) override;
@@ -159,6 +167,8 @@ class HeadlessBackend : public Backend {
   std::deque<std::optional<std::string>> files_;
   std::deque<std::optional<Colour>> colours_;
   std::deque<EntryEditorScript> entry_edits_;
+  std::deque<ColourAdjustScript> colour_adjusts_;
+  std::vector<std::string> colour_adjust_dialogs_;
   std::deque<MsgAnswer> answers_;
   std::deque<std::function<void()>> events_;
   std::deque<std::function<void()>> modal_events_;

@@ -277,7 +277,9 @@ QWidget* CreateWidget(QtBackend& backend, Control& control, QWidget* container) 
       auto* table = new QTreeWidget(container);
       table->setRootIsDecorated(false);
       table->setUniformRowHeights(true);
-      table->setSelectionMode(QAbstractItemView::SingleSelection);
+      table->setSelectionMode(static_cast<const ListView&>(control).MultiSelect
+                                  ? QAbstractItemView::ExtendedSelection
+                                  : QAbstractItemView::SingleSelection);
       // No focus frame across the whole row: Fusion lays it as a tint over
       // every cell, and a swatch would show another colour.
       table->setAllColumnsShowFocus(false);

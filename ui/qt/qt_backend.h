@@ -45,6 +45,8 @@ class QtBackend : public Backend {
   std::optional<Colour> ChooseColour(Colour initial, bool full_open) override;
   // ui/qt/qt_entry_editor.cpp
   std::optional<std::uint32_t> EditEntry(const EntryEditorRequest& request) override;
+  // ui/qt/qt_colour_adjust.cpp
+  std::optional<ColourAdjustValues> AdjustColours(const ColourAdjustRequest& request) override;
   MsgAnswer Message(MsgKind kind, const std::string& text, MsgButtons buttons) override;
   // ui/qt/qt_recovery_list.cpp
   std::vector<MsgAnswer> AskRecoveries(const std::string& text, const std::vector<RecoveryRow>& rows) override;

@@ -386,15 +386,15 @@ void ControlPeer::ApplyListViewItems() {
 
 void ControlPeer::ApplyListViewSelection() {
   auto* table = static_cast<QTreeWidget*>(widget_.data());
-  const int selected = static_cast<const ListView&>(*control_).Selected();
+  const auto& model = static_cast<const ListView&>(*control_);
+  const int selected = model.Selected();
   const QSignalBlocker quiet(table);
   table->clearSelection();
   for (int i = 0; i < table->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = table->topLevelItem(i);
-    if (item->data(0, Qt::UserRole).toInt() != selected) continue;
-    table->setCurrentItem(item);
-    item->setSelected(true);
-    return;
+    const int row = item->data(0, Qt::UserRole).toInt();
+    if (row == selected) table->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    if (std::binary_search(model.SelectedRows().begin(), model.SelectedRows().end(), row)) item->setSelected(true);
   }
 }
 
@@ -494,8 +494,21 @@ void ControlPeer::ConnectListView() {
     if (auto* list = static_cast<ListView*>(control_)) backend_.DispatchEvent([list, column] { list->UserSortBy(column); });
     Changed(Property::Items);  // Qt's own indicator gives way to the model's sort
   });
+  // A list of several selected rows follows Qt's selection, which changes
+  // after the current row: the rows go over once, with the current one.
+  QObject::connect(table, &QTreeWidget::itemSelectionChanged, table, [this, table] {
+    auto* list = static_cast<ListView*>(control_);
+    if (list == nullptr || !list->MultiSelect) return;
+    std::vector<int> rows;
+    for (const QTreeWidgetItem* item : table->selectedItems()) rows.push_back(item->data(0, Qt::UserRole).toInt());
+    const QTreeWidgetItem* current = table->currentItem();
+    const int row = current != nullptr ? current->data(0, Qt::UserRole).toInt() : -1;
+    // Qt keeps the rows it selected: putting them back here would lose its
+    // anchor of Shift clicks.
+    backend_.DispatchEvent([list, rows, row] { list->UserSelectRows(rows, row); });
+  });
   QObject::connect(table, &QTreeWidget::currentItemChanged, table, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
-    if (item == nullptr) return;
+    if (item == nullptr || static_cast<ListView*>(control_)->MultiSelect) return;
     const int row = item->data(0, Qt::UserRole).toInt();
     if (auto* list = static_cast<ListView*>(control_)) backend_.DispatchEvent([list, row] { list->UserSelect(row); });
     Changed(Property::ItemIndex);

@@ -94,6 +94,7 @@ void ShapeWidget::paintEvent(QPaintEvent*) {
       const QRect inside = box.adjusted(pen, pen, -pen, -pen);
       if (!inside.isEmpty()) painter.fillRect(inside, ToQColor(shape_.BrushColour()));
     }
+    if (shape_.Selected()) PaintSelectionRing(painter);
     if (hasFocus()) PaintFocusRing(painter);
     return;
   }
@@ -115,6 +116,17 @@ void ShapeWidget::PaintFocusRing(QPainter& painter) {
   const QRect whole = rect();
   for (const auto& [inset, colour] : {std::pair{0, Qt::white}, std::pair{1, Qt::black}}) {
     const QRect ring = whole.adjusted(inset, inset, -inset, -inset);
+    painter.fillRect(ring.left(), ring.top(), ring.width(), 1, colour);
+    painter.fillRect(ring.left(), ring.bottom(), ring.width(), 1, colour);
+    painter.fillRect(ring.left(), ring.top(), 1, ring.height(), colour);
+    painter.fillRect(ring.right(), ring.top(), 1, ring.height(), colour);
+  }
+}
+
+void ShapeWidget::PaintSelectionRing(QPainter& painter) {
+  for (const auto& [inset, colour] : {std::pair{1, QColor(Qt::white)}, std::pair{2, ToQColor(kSelectionMark)}}) {
+    const QRect ring = rect().adjusted(inset, inset, -inset, -inset);
+    if (ring.width() < 1 || ring.height() < 1) continue;
     painter.fillRect(ring.left(), ring.top(), ring.width(), 1, colour);
     painter.fillRect(ring.left(), ring.bottom(), ring.width(), 1, colour);
     painter.fillRect(ring.left(), ring.top(), 1, ring.height(), colour);

@@ -52,6 +52,7 @@ class ShapeWidget : public QWidget {
 
  private:
   void PaintFocusRing(QPainter& painter);
+  void PaintSelectionRing(QPainter& painter);
   const Shape& shape_;
   PressHandler on_press_;
 };
