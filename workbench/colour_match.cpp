@@ -46,6 +46,15 @@ bool ColourTable::Has(ui::Colour c) const {
   return page != nullptr && (page->marks[at / 64] >> (at % 64) & 1) != 0;
 }
 
+bool ColourTable::Find(ui::Colour c, std::uint8_t& value) const {
+  const Page* page = pages_[(c & 0xFFFFFF) >> kPageBits].get();
+  if (page == nullptr) return false;
+  const std::size_t at = c & (kPageSize - 1);
+  if ((page->marks[at / 64] >> (at % 64) & 1) == 0) return false;
+  value = page->values[at];
+  return true;
+}
+
 std::uint8_t ColourTable::Value(ui::Colour c) const {
   const Page* page = pages_[(c & 0xFFFFFF) >> kPageBits].get();
   return page == nullptr ? 0 : page->values[c & (kPageSize - 1)];
@@ -99,7 +108,8 @@ PaletteMatcher::PaletteMatcher(const std::array<ui::Colour, 256>& palette, const
 PaletteMatcher::~PaletteMatcher() = default;
 
 std::uint8_t PaletteMatcher::IndexOf(ui::Colour c) {
-  if (known_.Has(c)) return known_.Value(c);
+  std::uint8_t known = 0;
+  if (known_.Find(c, known)) return known;
   const std::uint32_t stored = stored_ ? StoredColourOf(DisplayToEntry(c, 0)) : 0;
   const std::uint8_t index = stored_ && stored_->Has(stored) ? stored_->Value(stored) : Nearest(c);
   known_.Set(c, index);
@@ -119,11 +129,29 @@ std::uint8_t PaletteMatcher::NearestBySearch(ui::Colour c) const {
   return best;
 }
 
+// ColourDistance in 32 bits: at most 5116 * 255², well inside them. The
+// same values, so the same entry wins.
+static std::int32_t Distance32(int r, int g, int b, ui::Colour p) {
+  const int pr = static_cast<int>(ui::RedOf(p)), pg = static_cast<int>(ui::GreenOf(p));
+  const int pb = static_cast<int>(ui::BlueOf(p));
+  const int dr = r - pr, dg = g - pg, db = b - pb;
+  return (1024 + r + pr) * dr * dr + 2048 * dg * dg + (1534 - r - pr) * db * db;
+}
+
 std::uint8_t PaletteMatcher::Nearest(ui::Colour c) {
+  // A dithered picture asks for many colours of one cell in a row: its
+  // candidates are kept at hand.
+  const std::size_t cell = CellOf(c);
+  if (cell != last_cell_) {
+    last_candidates_ = &Candidates(cell);
+    last_cell_ = cell;
+  }
+  const int r = static_cast<int>(ui::RedOf(c)), g = static_cast<int>(ui::GreenOf(c));
+  const int b = static_cast<int>(ui::BlueOf(c));
   std::uint8_t best = 0;
-  std::int64_t best_distance = std::numeric_limits<std::int64_t>::max();
-  for (const std::uint8_t i : Candidates(CellOf(c))) {
-    const std::int64_t d = ColourDistance(c, palette_[i]);
+  std::int32_t best_distance = std::numeric_limits<std::int32_t>::max();
+  for (const std::uint8_t i : *last_candidates_) {
+    const std::int32_t d = Distance32(r, g, b, palette_[i]);
     if (d < best_distance) {
       best = i;
       best_distance = d;

@@ -26,6 +26,8 @@ class ColourTable {
   ~ColourTable();
   bool Has(ui::Colour c) const;
   std::uint8_t Value(ui::Colour c) const;  // 0 for a colour without a mark
+  // Has and Value in one look: false for a colour without a mark.
+  bool Find(ui::Colour c, std::uint8_t& value) const;
   void Set(ui::Colour c, std::uint8_t value = 0);
   void Clear(ui::Colour c);
 
@@ -70,6 +72,9 @@ class PaletteMatcher {
   // cubes come in 32 slices of 1024, each made on first use.
   struct CellSlice;
   std::vector<std::unique_ptr<CellSlice>> slices_;
+  // The cell searched last and its candidates (they stay where they are).
+  std::size_t last_cell_ = static_cast<std::size_t>(-1);
+  const std::vector<std::uint8_t>* last_candidates_ = nullptr;
 };
 
 // What a colour merge did to the palette.
