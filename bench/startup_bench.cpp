@@ -1,14 +1,17 @@
 // Start-up to first paint: the editor's main window against an empty Qt
-// window. Prints the steady-clock time (ns) of the first paint of the window
-// and exits; bench/startup.py starts it and takes the difference from the
-// moment it started the process.
+// window (--empty), and against that window with one line of Arabic text in
+// the editor's font (--text: what any window with text pays, the start of
+// the font system). Prints the steady-clock time (ns) at the end of the
+// window's first paint and exits; bench/startup.py starts it and takes the
+// difference from the moment it started the process.
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
+#include <QLabel>
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <string_view>
 
 #include "app/about_box.h"
 #include "app/main_window.h"
@@ -18,16 +21,20 @@
 
 namespace {
 
-// Reports the first paint of the watched window, then ends the program.
+// Reports the end of the first paint of the watched window, then ends the
+// program. The window's own paint event comes before its controls paint, in
+// the same pass: the time is taken once the pass is over.
 class FirstPaint : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && !done_) {
       done_ = true;
-      const auto now = std::chrono::steady_clock::now().time_since_epoch();
-      std::printf("%lld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()));
-      std::fflush(stdout);
-      QTimer::singleShot(0, qApp, &QApplication::quit);
+      QTimer::singleShot(0, qApp, [] {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::printf("%lld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()));
+        std::fflush(stdout);
+        QApplication::quit();
+      });
     }
     return QObject::eventFilter(watched, event);
   }
@@ -39,6 +46,19 @@ class FirstPaint : public QObject {
 int EmptyWindow(FirstPaint& watch) {
   QWidget window;
   window.resize(721, 469);
+  window.installEventFilter(&watch);
+  window.show();
+  return QApplication::exec();
+}
+
+int TextWindow(FirstPaint& watch) {
+  QFont font("Liberation Sans Narrow");
+  font.setPointSize(8);
+  QApplication::setFont(font);
+  QWidget window;
+  window.resize(721, 469);
+  QLabel line("الملف", &window);
+  line.move(8, 8);
   window.installEventFilter(&watch);
   window.show();
   return QApplication::exec();
@@ -59,8 +79,10 @@ int EditorWindow(FirstPaint& watch) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool empty = argc > 1 && std::strcmp(argv[1], "--empty") == 0;
+  const std::string_view mode = argc > 1 ? argv[1] : "";
   QApplication qt_app(argc, argv);
   FirstPaint watch;
-  return empty ? EmptyWindow(watch) : EditorWindow(watch);
+  if (mode == "--empty") return EmptyWindow(watch);
+  if (mode == "--text") return TextWindow(watch);
+  return EditorWindow(watch);
 }

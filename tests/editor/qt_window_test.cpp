@@ -84,6 +84,33 @@ TEST_F(QtWindowTest, WidgetsStandWhereTheWindowPlacesThem) {
   Screenshot("main-window.png");
 }
 
+// The pages not shown at start are built when first turned to: their
+// controls then stand in their places and show what the window set while
+// they waited.
+TEST_F(QtWindowTest, APageTurnedToLaterShowsItsControlsAsTheyAreNow) {
+  auto* pages = qobject_cast<QTabWidget*>(backend.WidgetOf(*form.PageControl1));
+  ASSERT_NE(pages, nullptr);
+  app.Dispatch([&] {
+    form.lblName->SetCaption("الاسم: demo");
+    form.cmdLoadGFX->SetEnabled(false);
+  });
+  for (const int page : {0, 2}) {
+    pages->setCurrentIndex(page);  // as a click on its tab does
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(form.PageControl1->ActivePage(), form.TabSheet1);
+  QLabel* name = nullptr;
+  for (QLabel* label : pages->widget(0)->findChildren<QLabel*>())
+    if (label->text().toStdString() == "الاسم: demo") name = label;
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->pos(), QPoint(form.lblName->Bounds().left, form.lblName->Bounds().top));
+  const auto* load = pages->widget(2)->findChild<QPushButton*>();
+  ASSERT_NE(load, nullptr);
+  EXPECT_TRUE(load->isVisible());
+  EXPECT_FALSE(load->isEnabled());
+  EXPECT_EQ(load->geometry(), QRect(312, 16, 75, 25));
+}
+
 TEST_F(QtWindowTest, EveryCaptionFitsItsControlBeforeAndAfterAnOpen) {
   backend.Realize(about.Form());
   about.FormShow();
