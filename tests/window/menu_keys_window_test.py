@@ -112,7 +112,8 @@ def run(args):
                     return ["%s opened a menu at %s, not below the menu bar of the window at %s" %
                             (key, menus[0], box)] + editor.ended()
                 lefts[menu] = left
-                time.sleep(0.5)  # a menu's window shows black until it is painted
+                # xwd shows the menu's own window black (it has a visual of
+                # its own); the screenshot shows where it opened.
                 Screenshot(server).save_png(os.path.join(args.screenshots, "menu-keys-%d.png" % menu))
             # The menus stand left to right in the bar's order; the first at
             # the window's left edge.
