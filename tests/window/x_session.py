@@ -26,6 +26,9 @@ class XServer:
     or on VELMORANT_X_DISPLAY's number alone when it is set (a machine where
     several test runs share the display numbers)."""
 
+    def __init__(self, screen="1024x768x24"):
+        self.screen = screen
+
     def __enter__(self):
         pinned = os.environ.get("VELMORANT_X_DISPLAY")
         for number in [int(pinned)] if pinned else range(90, 190):
@@ -33,7 +36,7 @@ class XServer:
                 continue
             self.display = ":%d" % number
             self.process = subprocess.Popen(
-                ["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                ["Xvfb", self.display, "-screen", "0", self.screen, "-nolisten", "tcp"],
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             if self.answers():
                 return self
