@@ -84,9 +84,9 @@ TEST_F(QtWindowTest, WidgetsStandWhereTheWindowPlacesThem) {
   Screenshot("main-window.png");
 }
 
-// The pages not shown at start are built when first turned to: their
-// controls then stand in their places and show what the window set while
-// they waited.
+// The pages not shown at start are built when first turned to, by the user
+// or by a command: their controls then stand in their places and show what
+// the window set while they waited.
 TEST_F(QtWindowTest, APageTurnedToLaterShowsItsControlsAsTheyAreNow) {
   auto* pages = qobject_cast<QTabWidget*>(backend.WidgetOf(*form.PageControl1));
   ASSERT_NE(pages, nullptr);
@@ -94,11 +94,12 @@ TEST_F(QtWindowTest, APageTurnedToLaterShowsItsControlsAsTheyAreNow) {
     form.lblName->SetCaption("الاسم: demo");
     form.cmdLoadGFX->SetEnabled(false);
   });
-  for (const int page : {0, 2}) {
-    pages->setCurrentIndex(page);  // as a click on its tab does
-    QApplication::processEvents();
-  }
-  EXPECT_EQ(form.PageControl1->ActivePage(), form.TabSheet1);
+  pages->setCurrentIndex(0);  // as a click on its tab does
+  QApplication::processEvents();
+  EXPECT_EQ(form.PageControl1->ActivePage(), form.tsGeneral);
+  app.Dispatch([&] { form.PageControl1->SetActivePage(form.TabSheet1); });  // as a picture import does
+  QApplication::processEvents();
+  EXPECT_EQ(pages->currentIndex(), 2);
   QLabel* name = nullptr;
   for (QLabel* label : pages->widget(0)->findChildren<QLabel*>())
     if (label->text().toStdString() == "الاسم: demo") name = label;
