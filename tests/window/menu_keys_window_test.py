@@ -6,6 +6,10 @@ letters of the colours and graphics menus, typed as their key symbols).
 
 Each open menu is a window of its own: the test reads which ones are shown
 from the window list, and where they stand, rather than from screenshots.
+(A screenshot comparison waits a long time for nothing: leaving the bar
+gives the focus to the graphics list, whose focus frame then shows, so the
+window does not come back pixel for pixel; and each full screenshot takes
+over a second to read on a loaded machine.)
 
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xwd, xwininfo or
 xdotool).
