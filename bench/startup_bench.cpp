@@ -1,9 +1,13 @@
 // Start-up to first paint: the editor's main window against an empty Qt
 // window (--empty), and against that window with one line of Arabic text in
 // the editor's font (--text: what any window with text pays, the start of
-// the font system). Prints the steady-clock time (ns) at the end of the
-// window's first paint and exits; bench/startup.py starts it and takes the
-// difference from the moment it started the process.
+// the font system). The editor starts as the program does, reading the font
+// configuration while Qt starts; --cold-fonts leaves that out, so both can
+// be compared in one run. Prints the steady-clock time (ns) at the end of
+// the window's first paint and exits (with --at-paint-event, at the window's
+// own paint event, before its controls paint: the stop point of the first
+// figures); bench/startup.py starts it and takes the difference from the
+// moment it started the process.
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -11,28 +15,38 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "app/about_box.h"
 #include "app/main_window.h"
 #include "core/editor_state.h"
 #include "ui/application.h"
+#include "ui/qt/font_warm_up.h"
 #include "ui/qt/qt_backend.h"
 
 namespace {
 
+void PrintNow() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  std::printf("%lld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()));
+  std::fflush(stdout);
+}
+
 // Reports the end of the first paint of the watched window, then ends the
 // program. The window's own paint event comes before its controls paint, in
-// the same pass: the time is taken once the pass is over.
+// the same pass: the time is taken once the pass is over, unless asked for
+// at the paint event itself.
 class FirstPaint : public QObject {
  public:
+  explicit FirstPaint(bool at_paint_event) : at_paint_event_(at_paint_event) {}
+
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && !done_) {
       done_ = true;
-      QTimer::singleShot(0, qApp, [] {
-        const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        std::printf("%lld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()));
-        std::fflush(stdout);
+      if (at_paint_event_) PrintNow();
+      QTimer::singleShot(0, qApp, [this] {
+        if (!at_paint_event_) PrintNow();
         QApplication::quit();
       });
     }
@@ -40,6 +54,7 @@ class FirstPaint : public QObject {
   }
 
  private:
+  bool at_paint_event_;
   bool done_ = false;
 };
 
@@ -64,7 +79,8 @@ int TextWindow(FirstPaint& watch) {
   return QApplication::exec();
 }
 
-int EditorWindow(FirstPaint& watch) {
+int EditorWindow(FirstPaint& watch, ui::FontConfigWarmUp* fonts) {
+  if (fonts != nullptr) fonts->Join();
   ui::QtBackend backend;
   ui::Application app(backend);
   app.SetTitle(velmorant::kApplicationTitle);
@@ -78,11 +94,21 @@ int EditorWindow(FirstPaint& watch) {
 
 }  // namespace
 
+bool HasOption(int argc, char** argv, std::string_view option) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == option) return true;
+  }
+  return false;
+}
+
 int main(int argc, char** argv) {
-  const std::string_view mode = argc > 1 ? argv[1] : "";
+  const bool empty = HasOption(argc, argv, "--empty");
+  const bool text = HasOption(argc, argv, "--text");
+  std::optional<ui::FontConfigWarmUp> fonts;
+  if (!empty && !text && !HasOption(argc, argv, "--cold-fonts")) fonts.emplace();
   QApplication qt_app(argc, argv);
-  FirstPaint watch;
-  if (mode == "--empty") return EmptyWindow(watch);
-  if (mode == "--text") return TextWindow(watch);
-  return EditorWindow(watch);
+  FirstPaint watch(HasOption(argc, argv, "--at-paint-event"));
+  if (empty) return EmptyWindow(watch);
+  if (text) return TextWindow(watch);
+  return EditorWindow(watch, fonts ? &*fonts : nullptr);
 }
