@@ -21,7 +21,6 @@
 #include "app/main_window.h"
 #include "core/editor_state.h"
 #include "ui/application.h"
-#include "ui/qt/font_warm_up.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/qt_settings.h"
 #include "ui/settings.h"
@@ -133,9 +132,6 @@ int main(int argc, char** argv) {
                  "Start it from a desktop session, or set QT_QPA_PLATFORM.\n");
     return 1;
   }
-  // The font configuration is read while Qt connects to the display; it is
-  // ready before the window's first font is looked up.
-  ui::FontConfigWarmUp fonts;
   QApplication qt_app(argc, argv);
   QApplication::setApplicationName(kProgram);
   // No display name: Qt would add it to every window title, and the titles
@@ -148,7 +144,6 @@ int main(int argc, char** argv) {
   if (const std::optional<int> status = Answer(options, QApplication::arguments())) return *status;
 
   QTranslator captions;
-  fonts.Join();
   ui::QtBackend backend;
   const QString language = ChosenLanguage(options);
   if (!language.isEmpty()) velmorant::ShowInLanguage(language, captions, backend);

@@ -1,13 +1,11 @@
 // Start-up to first paint: the editor's main window against an empty Qt
 // window (--empty), and against that window with one line of Arabic text in
 // the editor's font (--text: what any window with text pays, the start of
-// the font system). The editor starts as the program does, reading the font
-// configuration while Qt starts; --cold-fonts leaves that out, so both can
-// be compared in one run. Prints the steady-clock time (ns) at the end of
-// the window's first paint and exits (with --at-paint-event, at the window's
-// own paint event, before its controls paint: the stop point of the first
-// figures); bench/startup.py starts it and takes the difference from the
-// moment it started the process.
+// the font system). Prints the steady-clock time (ns) at the end of the
+// window's first paint and exits (with --at-paint-event, at the window's own
+// paint event, before its controls paint: where the first figures stopped);
+// bench/startup.py starts it and takes the difference from the moment it
+// started the process.
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -15,14 +13,12 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
-#include <optional>
 #include <string_view>
 
 #include "app/about_box.h"
 #include "app/main_window.h"
 #include "core/editor_state.h"
 #include "ui/application.h"
-#include "ui/qt/font_warm_up.h"
 #include "ui/qt/qt_backend.h"
 
 namespace {
@@ -79,8 +75,7 @@ int TextWindow(FirstPaint& watch) {
   return QApplication::exec();
 }
 
-int EditorWindow(FirstPaint& watch, ui::FontConfigWarmUp* fonts) {
-  if (fonts != nullptr) fonts->Join();
+int EditorWindow(FirstPaint& watch) {
   ui::QtBackend backend;
   ui::Application app(backend);
   app.SetTitle(velmorant::kApplicationTitle);
@@ -92,8 +87,6 @@ int EditorWindow(FirstPaint& watch, ui::FontConfigWarmUp* fonts) {
   return app.Run(editor.Form());
 }
 
-}  // namespace
-
 bool HasOption(int argc, char** argv, std::string_view option) {
   for (int i = 1; i < argc; ++i) {
     if (argv[i] == option) return true;
@@ -101,14 +94,14 @@ bool HasOption(int argc, char** argv, std::string_view option) {
   return false;
 }
 
+}  // namespace
+
 int main(int argc, char** argv) {
   const bool empty = HasOption(argc, argv, "--empty");
   const bool text = HasOption(argc, argv, "--text");
-  std::optional<ui::FontConfigWarmUp> fonts;
-  if (!empty && !text && !HasOption(argc, argv, "--cold-fonts")) fonts.emplace();
   QApplication qt_app(argc, argv);
   FirstPaint watch(HasOption(argc, argv, "--at-paint-event"));
   if (empty) return EmptyWindow(watch);
   if (text) return TextWindow(watch);
-  return EditorWindow(watch, fonts ? &*fonts : nullptr);
+  return EditorWindow(watch);
 }
