@@ -139,7 +139,7 @@ void TformVelmorantEditor::BuildMenu() {
   mnuPasteGraphic = &mnuEdit->Add("mnuPasteGraphic", "&لصق الجرافيك");
   mnuPasteGraphic->SetShortCut("Ctrl+V");
 
-  mnuPalette = &bar.Add("mnuPalette", "&الالوان");
+  mnuPalette = &bar.Add("mnuPalette", "الال&وان");
   mnuPLTExtract = &mnuPalette->Add("mnuPLTExtract", "&استخراج");
   mnuPLTReset = &mnuPalette->Add("mnuPLTReset", "&اعادة");
   GetfromDirectory1 = &mnuPalette->Add("GetfromDirectory1", "&تحميل من المجلد");
@@ -157,7 +157,7 @@ void TformVelmorantEditor::BuildMenu() {
   mnuPLTGradient = &mnuPalette->Add("mnuPLTGradient", "تدرج الالوان");
   mnuPLTEditEntry = &mnuPalette->Add("mnuPLTEditEntry", "تحرير المدخل...");
 
-  mnuGFX = &bar.Add("mnuGFX", "&الجرافيك");
+  mnuGFX = &bar.Add("mnuGFX", "ال&جرافيك");
   mnuGFXExtract = &mnuGFX->Add("mnuGFXExtract", "استخراج");
   mnuGFXExtractPng = &mnuGFX->Add("mnuGFXExtractPng", "استخراج PNG");
   mnuGFXZoom = &mnuGFX->Add("mnuGFXZoom", "&تكبير");

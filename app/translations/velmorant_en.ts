@@ -131,7 +131,7 @@
         <translation>E&amp;xit</translation>
     </message>
     <message>
-        <source>&amp;الالوان</source>
+        <source>الال&amp;وان</source>
         <translation>&amp;Colours</translation>
     </message>
     <message>
@@ -163,7 +163,7 @@
         <translation>Check shared color</translation>
     </message>
     <message>
-        <source>&amp;الجرافيك</source>
+        <source>ال&amp;جرافيك</source>
         <translation>&amp;Graphics</translation>
     </message>
     <message>

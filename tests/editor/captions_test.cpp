@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <map>
 
 #include "app/caption_language.h"
 #include "caption_fit.h"
@@ -104,6 +106,27 @@ TEST_F(CaptionsTest, EveryCaptionHasAnEnglishTranslation) {
     EXPECT_FALSE(HasArabic(shown)) << name << ": " << shown.toStdString();
     // The accelerator letter stays marked.
     EXPECT_EQ(caption.find('&') != std::string::npos, shown.contains('&')) << name;
+  }
+}
+
+// Alt and a letter opens one menu of the bar: every menu of the bar has a
+// letter of its own, in the captions as written and in English.
+TEST_F(CaptionsTest, EveryMenuOfTheBarHasAnAltLetterOfItsOwn) {
+  QTranslator english;
+  ASSERT_TRUE(LoadCaptions(english, "en"));
+  for (const bool in_english : {false, true}) {
+    std::map<QKeySequence, std::string> menus;
+    for (const auto& item : form.Form().Menu().Items()) {
+      const QString shown = in_english ? english.translate(ui::kCaptionContext, item->Caption().c_str())
+                                       : QString::fromStdString(item->Caption());
+      const QKeySequence alt = QKeySequence::mnemonic(shown);
+      EXPECT_FALSE(alt.isEmpty()) << item->Name() << " \"" << shown.toStdString() << "\" has no Alt letter";
+      if (alt.isEmpty()) continue;
+      const auto [first, added] = menus.emplace(alt, item->Name());
+      EXPECT_TRUE(added) << item->Name() << " shares " << alt.toString().toStdString() << " with " << first->second
+                         << (in_english ? " (English)" : "");
+    }
+    EXPECT_EQ(menus.size(), form.Form().Menu().Items().size()) << (in_english ? "English" : "as written");
   }
 }
 

@@ -84,6 +84,34 @@ TEST_F(QtWindowTest, WidgetsStandWhereTheWindowPlacesThem) {
   Screenshot("main-window.png");
 }
 
+// The pages not shown at start are built when first turned to, by the user
+// or by a command: their controls then stand in their places and show what
+// the window set while they waited.
+TEST_F(QtWindowTest, APageTurnedToLaterShowsItsControlsAsTheyAreNow) {
+  auto* pages = qobject_cast<QTabWidget*>(backend.WidgetOf(*form.PageControl1));
+  ASSERT_NE(pages, nullptr);
+  app.Dispatch([&] {
+    form.lblName->SetCaption("الاسم: demo");
+    form.cmdLoadGFX->SetEnabled(false);
+  });
+  pages->setCurrentIndex(0);  // as a click on its tab does
+  QApplication::processEvents();
+  EXPECT_EQ(form.PageControl1->ActivePage(), form.tsGeneral);
+  app.Dispatch([&] { form.PageControl1->SetActivePage(form.TabSheet1); });  // as a picture import does
+  QApplication::processEvents();
+  EXPECT_EQ(pages->currentIndex(), 2);
+  QLabel* name = nullptr;
+  for (QLabel* label : pages->widget(0)->findChildren<QLabel*>())
+    if (label->text().toStdString() == "الاسم: demo") name = label;
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->pos(), QPoint(form.lblName->Bounds().left, form.lblName->Bounds().top));
+  const auto* load = pages->widget(2)->findChild<QPushButton*>();
+  ASSERT_NE(load, nullptr);
+  EXPECT_TRUE(load->isVisible());
+  EXPECT_FALSE(load->isEnabled());
+  EXPECT_EQ(load->geometry(), QRect(312, 16, 75, 25));
+}
+
 TEST_F(QtWindowTest, EveryCaptionFitsItsControlBeforeAndAfterAnOpen) {
   backend.Realize(about.Form());
   about.FormShow();

@@ -24,7 +24,12 @@ SETTLE_TRIES = 160  # a quarter second each: a loaded machine paints slowly
 class XServer:
     """Xvfb on the first display number from 90 on that is free and answers,
     or on VELMORANT_X_DISPLAY's number alone when it is set (a machine where
-    several test runs share the display numbers)."""
+    several test runs share the display numbers). Without -noreset the
+    server resets when its last client leaves, as the one that checked it
+    answers does, and the editor started at that moment cannot connect."""
+
+    def __init__(self, screen="1024x768x24"):
+        self.screen = screen
 
     def __enter__(self):
         pinned = os.environ.get("VELMORANT_X_DISPLAY")
@@ -33,7 +38,7 @@ class XServer:
                 continue
             self.display = ":%d" % number
             self.process = subprocess.Popen(
-                ["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                ["Xvfb", self.display, "-screen", "0", self.screen, "-nolisten", "tcp", "-noreset"],
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             if self.answers():
                 return self

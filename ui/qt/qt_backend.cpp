@@ -600,7 +600,7 @@ void QtBackend::BuildChildren(Control& control, QWidget* container) {
 void QtBackend::BuildControl(Control& control, QWidget* container) {
   const auto found = widgets_.find(&control);
   if (found != widgets_.end() && found->second != nullptr) {
-    BuildChildren(control, found->second);
+    if (!unbuilt_pages_.contains(&control)) BuildChildren(control, found->second);
     return;
   }
   QWidget* widget = CreateWidget(*this, control, container);
@@ -609,17 +609,61 @@ void QtBackend::BuildControl(Control& control, QWidget* container) {
   if (control.Kind() == ControlKind::TabSheet) peer->SetTabs(qobject_cast<QTabWidget*>(container));
   // Children first: a page control can show its active page only once the
   // pages exist.
-  BuildChildren(control, widget);
+  if (BuildsLater(control)) {
+    unbuilt_pages_[&control] = &control;
+  } else {
+    BuildChildren(control, widget);
+  }
+  if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+    // Before the page's own handlers run, and before it paints.
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs,
+                     [this, tabs](int index) { BuildPageOfWidget(tabs->widget(index)); });
+  }
   peer->Connect();
   peer->SyncAll();
   control.AttachPeer(peer.get());
   control_peers_.push_back(std::move(peer));
 }
 
+bool QtBackend::BuildsLater(const Control& control) const {
+  if (control.Kind() != ControlKind::TabSheet || control.Parent() == nullptr ||
+      control.Parent()->Kind() != ControlKind::PageControl)
+    return false;
+  const TabSheet* shown = static_cast<const PageControl*>(control.Parent())->ActivePage();
+  return shown != nullptr && shown != &control;
+}
+
+void QtBackend::BuildPageOfWidget(const QWidget* page) {
+  for (const auto& [model, control] : unbuilt_pages_) {
+    const auto found = widgets_.find(model);
+    if (found == widgets_.end() || found->second != page) continue;
+    BuildPagesAbove(*control);
+    return;
+  }
+}
+
+// Builds the unbuilt page that holds `control` (or is it), outermost first.
+void QtBackend::BuildPagesAbove(const Control& control) {
+  for (bool built = true; built;) {
+    built = false;
+    const Control* outermost = nullptr;
+    for (const Control* up = &control; up != nullptr; up = up->Parent())
+      if (unbuilt_pages_.contains(up)) outermost = up;
+    if (outermost == nullptr) return;
+    Control* page = unbuilt_pages_[outermost];
+    unbuilt_pages_.erase(outermost);
+    if (QWidget* widget = widgets_[page]) {
+      BuildChildren(*page, widget);
+      built = true;
+    }
+  }
+}
+
 // Called while the control is being destroyed: its derived part is gone
 // already, so it is compared by address only.
 void QtBackend::Forget(const Control& control) {
   widgets_.erase(&control);
+  unbuilt_pages_.erase(&control);
   std::erase_if(windows_, [&control](const auto& entry) {
     return static_cast<const void*>(entry.first) == static_cast<const void*>(&control);
   });
@@ -635,6 +679,7 @@ void QtBackend::Unrealize(Form& form) {
     while (up->Parent() != nullptr) up = up->Parent();
     if (up != &form) continue;
     widgets_.erase(model);
+    unbuilt_pages_.erase(model);
     peer->Detach();
   }
   for (auto& peer : menu_peers_) {
@@ -649,6 +694,9 @@ void QtBackend::Unrealize(Form& form) {
 }
 
 QWidget* QtBackend::WidgetOf(const Control& control) const {
+  // Building what waits changes no control: to the caller it is as if it
+  // had been built all along.
+  if (!unbuilt_pages_.empty()) const_cast<QtBackend*>(this)->BuildPagesAbove(control);
   const auto found = widgets_.find(&control);
   return found == widgets_.end() ? nullptr : found->second.data();
 }

@@ -69,7 +69,8 @@ class QtBackend : public Backend {
   void SaveWindowPlace(const Form& form);
 
   // The widget that shows a control (a form's client area for a form), and
-  // a form's window; nullptr when not realised.
+  // a form's window; nullptr when not realised. A control on a page of tabs
+  // that has not shown yet is built first.
   QWidget* WidgetOf(const Control& control) const;
   QWidget* WindowOf(const Form& form) const;
   bool SaveScreenshot(const Form& form, const std::string& png_path);
@@ -114,6 +115,12 @@ class QtBackend : public Backend {
   void BuildMenuItems(MenuItem& parent, QMenu& menu);
   void BuildChildren(Control& control, QWidget* container);
   void BuildControl(Control& control, QWidget* container);
+  // A page of tabs other than the one shown is built without its controls:
+  // they are built when the page first shows, or when a widget of them is
+  // asked for. The window then shows sooner.
+  bool BuildsLater(const Control& control) const;
+  void BuildPageOfWidget(const QWidget* page);
+  void BuildPagesAbove(const Control& control);
   void Unrealize(Form& form);
   void Place(const Form& form, QWidget* window);
   // A window shown for the first time beside the others: where it was last
@@ -126,6 +133,7 @@ class QtBackend : public Backend {
   std::vector<std::unique_ptr<MenuPeer>> menu_peers_;
   std::map<const Control*, QPointer<QWidget>> widgets_;
   std::map<const Form*, QPointer<QWidget>> windows_;
+  std::map<const Control*, Control*> unbuilt_pages_;  // pages whose controls wait (see BuildsLater)
   std::vector<Form*> modal_forms_;
   QString last_folder_;
   Settings* window_places_ = nullptr;

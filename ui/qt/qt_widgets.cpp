@@ -1,5 +1,7 @@
 #include "ui/qt/qt_widgets.h"
 
+#include <span>
+
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -47,10 +49,14 @@ QImage ToQImage(const Bitmap& bitmap, const QRect& part, bool transparent) {
   const QRect r = part.intersected(QRect(0, 0, bitmap.Width(), bitmap.Height()));
   QImage image(r.width(), r.height(), QImage::Format_ARGB32);
   const Colour key = bitmap.Pixel(0, bitmap.Height() - 1);
+  const std::span<const Colour> pixels = bitmap.Data();
   for (int y = 0; y < r.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    // r lies within the bitmap: a row at a time, without a check a pixel.
+    const Colour* source =
+        pixels.data() + static_cast<std::size_t>(r.top() + y) * static_cast<std::size_t>(bitmap.Width()) + r.left();
     for (int x = 0; x < r.width(); ++x) {
-      const Colour c = bitmap.Pixel(r.left() + x, r.top() + y);
+      const Colour c = source[x];
       const int alpha = transparent && c == key ? 0 : 255;
       row[x] = qRgba(RedOf(c), GreenOf(c), BlueOf(c), alpha);
     }
