@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "script/colour.h"
 #include "workbench/colour_match.h"
 
 namespace velmorant {
@@ -58,6 +59,36 @@ void BM_Import(benchmark::State& state) {
   state.SetLabel(DitherName(method));
   state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
+// As the window imports: the palette is what its stored entries show, and a
+// colour that would be stored as an entry takes that entry, which costs a
+// conversion of every new colour to the stored form.
+void BM_ImportWithStoredEntries(benchmark::State& state) {
+  static const std::vector<ui::Colour> photo = Photo();
+  static std::array<std::uint32_t, 256> entries{};
+  static std::array<ui::Colour, 256> shown{};
+  static const bool made = [] {
+    const std::array<ui::Colour, 256> palette = Palette();
+    for (std::size_t i = 0; i < 256; ++i) {
+      entries[i] = DisplayToEntry(palette[i], 0);
+      shown[i] = EntryToDisplay(entries[i]);
+    }
+    return true;
+  }();
+  benchmark::DoNotOptimize(made);
+  const auto method = static_cast<Dither>(state.range(0));
+  for (auto _ : state) {
+    PaletteMatcher matcher(shown, {}, &entries, method != Dither::None);
+    benchmark::DoNotOptimize(DitherPixels(matcher, method, photo, {}, kSide, kSide, kSide, 0));
+  }
+  state.SetLabel(std::string(DitherName(method)) + ", stored entries");
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+BENCHMARK(BM_ImportWithStoredEntries)
+    ->Arg(static_cast<int>(Dither::None))
+    ->Arg(static_cast<int>(Dither::FloydSteinberg))
+    ->Arg(static_cast<int>(Dither::Bayer4))
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_Import)
     ->Arg(static_cast<int>(Dither::None))
     ->Arg(static_cast<int>(Dither::FloydSteinberg))
