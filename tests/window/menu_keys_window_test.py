@@ -75,15 +75,18 @@ def press(server, main_window, key, count):
     press alone, and the program may read the press after the map was put
     back: then nothing happens, and the key is pressed again."""
     tries = 3 if "Arabic_" in key else 1
+    # xdotool keeps its mapping of the letter until the delay after the
+    # press is over: a slow program (a sanitizer build) still reads it.
+    delay = ["--delay", "1500"] if "Arabic_" in key else []
     for _ in range(tries - 1):
-        xdotool(server, "key", key)
+        xdotool(server, "key", *delay, key)
         deadline = time.monotonic() + 3
         while time.monotonic() < deadline:
             menus = shown_menus(server, main_window)
             if len(menus) == count:
                 return menus
             time.sleep(0.2)
-    xdotool(server, "key", key)
+    xdotool(server, "key", *delay, key)
     return wait_for_menus(server, main_window, count)
 
 
