@@ -3,6 +3,7 @@
 // which must be the entry a search of every entry finds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -187,6 +188,80 @@ TEST(ColourMatch, DitheredIndicesOfTinyPictures) {
     hidden[0] = t.rest != ui::kBlack;
     PaletteMatcher matcher(palette, hidden, nullptr, true);
     EXPECT_EQ(DitherPixels(matcher, t.method, t.pixels, t.alpha, t.width, t.height, t.stride, 0), t.expected);
+  }
+}
+
+// Floyd-Steinberg as it is written down: one pixel after another, the
+// error of each kept per pixel and handed to the four neighbours inside the
+// picture, in sixteenths rounded as the import rounds them.
+std::vector<std::uint8_t> PlainFloydSteinberg(PaletteMatcher& matcher, const std::vector<ui::Colour>& pixels,
+                                              const std::vector<std::uint8_t>& alpha, int width, int height,
+                                              std::size_t stride) {
+  std::vector<std::uint8_t> coded(stride * static_cast<std::size_t>(height), 0);
+  std::vector<std::array<int, 3>> error(pixels.size(), {0, 0, 0});
+  const auto spread = [&](int x, int y, const std::array<int, 3>& e, int weight) {
+    if (x < 0 || x >= width || y >= height) return;
+    for (int k = 0; k < 3; ++k) error[static_cast<std::size_t>(y) * width + x][k] += weight * e[k];
+  };
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * width + x;
+      if (i < alpha.size() && alpha[i] == 0) continue;  // the transparent index is 0
+      int want[3] = {static_cast<int>(ui::RedOf(pixels[i])), static_cast<int>(ui::GreenOf(pixels[i])),
+                     static_cast<int>(ui::BlueOf(pixels[i]))};
+      for (int k = 0; k < 3; ++k) want[k] = std::clamp(want[k] + ((error[i][k] + 8) >> 4), 0, 255);
+      const std::uint8_t index = matcher.IndexOf(ui::Rgb(static_cast<unsigned>(want[0]),
+                                                          static_cast<unsigned>(want[1]),
+                                                          static_cast<unsigned>(want[2])));
+      coded[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] = index;
+      const ui::Colour got = matcher.ColourOf(index);
+      const std::array<int, 3> e = {want[0] - static_cast<int>(ui::RedOf(got)),
+                                    want[1] - static_cast<int>(ui::GreenOf(got)),
+                                    want[2] - static_cast<int>(ui::BlueOf(got))};
+      spread(x + 1, y, e, 7);
+      spread(x - 1, y + 1, e, 3);
+      spread(x, y + 1, e, 5);
+      spread(x + 1, y + 1, e, 1);
+    }
+  }
+  return coded;
+}
+
+// However the import's loop is arranged for speed, its answer must be the
+// one the pixel-by-pixel way gives, whatever the size, holes and alpha list.
+TEST(ColourMatch, FloydSteinbergGivesWhatThePlainWayGives) {
+  struct Case {
+    const char* name;
+    int width, height;
+    enum { kOpaque, kHoles, kShortAlpha } alpha;
+  };
+  const Case cases[] = {
+      {"one pixel", 1, 1, Case::kOpaque},
+      {"one column", 1, 9, Case::kHoles},
+      {"one row", 9, 1, Case::kOpaque},
+      {"rows of odd count", 13, 11, Case::kHoles},
+      {"wide", 70, 6, Case::kOpaque},
+      {"tall", 6, 70, Case::kHoles},
+      {"alpha list ends mid-row", 17, 10, Case::kShortAlpha},
+  };
+  std::mt19937 random(7);
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    const std::size_t count = static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height);
+    std::vector<ui::Colour> pixels(count);
+    for (ui::Colour& c : pixels) c = random() & 0xFFFFFF;
+    std::vector<std::uint8_t> alpha;
+    if (t.alpha != Case::kOpaque) {
+      alpha.resize(t.alpha == Case::kShortAlpha ? count / 2 + 3 : count);
+      for (std::uint8_t& a : alpha) a = random() % 5 == 0 ? 0 : 255;
+    }
+    const std::size_t stride = static_cast<std::size_t>(t.width) + 3;
+    std::array<bool, 256> hidden{};
+    hidden[0] = true;
+    const std::array<ui::Colour, 256> palette = RandomPalette(9);
+    PaletteMatcher plain(palette, hidden, nullptr, true), import(palette, hidden, nullptr, true);
+    EXPECT_EQ(DitherPixels(import, Dither::FloydSteinberg, pixels, alpha, t.width, t.height, stride, 0),
+              PlainFloydSteinberg(plain, pixels, alpha, t.width, t.height, stride));
   }
 }
 
