@@ -119,7 +119,7 @@ void TformVelmorantEditor::OpenAndReport(const std::string& path, std::optional<
     // The header shown stays the last block's, but the graphics and the
     // outputs are the script's: the caption names it.
     ShowDocumentName();
-    state_.Source = OpenedSource{name, SourceKind::Script};
+    state_.Source = OpenedSource{name, SourceKind::Script, {}, {}, {}, false};  // no header, not compressed
     HandOver(file.whole, state_.Script);
     ParseScript(state_.Script);
     ReportStatus("Script: " + name);

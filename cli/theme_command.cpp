@@ -93,6 +93,7 @@ json ReportJson(const ThemeReport& r) {
   }
   json out = {{"palette_changed", r.palette_changed},
               {"replaced", IdsJson(r.replaced)},
+              {"unchanged", IdsJson(r.unchanged)},
               {"edited", IdsJson(r.edited)},
               {"resized", resized},
               {"resized_applied", r.resized_applied},

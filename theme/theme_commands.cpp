@@ -281,6 +281,9 @@ TGFX TformVelmorantEditor::ImportEditedPicture(const ui::Picture& picture) {
   if (!PictureIndexMap() && !ExistingColoursOnly()) MergePictureColours();
   EncodeImportedPicture();
   TGFX imported = std::move(state_.ImportedGraphic);
+  // The import pads its rows to 4 bytes but leaves the pad to the replace
+  // that takes it; set here, so that its indices compare with the graphic's.
+  imported.RowPad = RowPadFor(imported.Width);
   ApplyImport(edit_tab);
   return imported;
 }
@@ -306,11 +309,13 @@ std::optional<ThemeReport> TformVelmorantEditor::ApplyTheme(const std::string& f
                                                                               a.picture.indices.end()));
     // The import's question about a full palette may have let a file open.
     if (state_.LoadRevision != loaded) return std::nullopt;
-    report.replaced.push_back(a.id);
     if (a.edited) report.edited.push_back(a.id);
     const TGFX& now = state_.Graphics[a.target];
-    if (now.Width == arrived.Width && now.Height == arrived.Height && PixelIndices(now) == PixelIndices(arrived))
-      continue;  // already so: its code stays as read
+    if (now.Width == arrived.Width && now.Height == arrived.Height && PixelIndices(now) == PixelIndices(arrived)) {
+      report.unchanged.push_back(a.id);  // already so: its code stays as read
+      continue;
+    }
+    report.replaced.push_back(a.id);
     KeepGraphicBefore(GraphicEdit{a.target, now});
     ReplaceGraphic(a.target, arrived);
     changed = true;

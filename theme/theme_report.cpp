@@ -44,7 +44,8 @@ bool ThemeReport::AllMatched() const {
 
 std::string ThemeReportText(const ThemeReport& r) {
   std::string out = "Palette: " + Count(r.palette_changed, "entry", "entries") + " changed\n";
-  out += "Replaced: " + Count(r.replaced.size(), "graphic", "graphics") + "\n";
+  out += "Graphics: " + WithThousands(r.replaced.size()) + " replaced, " + WithThousands(r.unchanged.size()) +
+         " unchanged\n";
   Line(out, "Edited pictures, imported as pictures", r.edited);
   ResizedLines(out, r);
   Line(out, "Kept, not in the theme", r.kept);
@@ -62,6 +63,7 @@ std::string ThemeReportSummary(const ThemeReport& r) {
   const std::size_t skipped = (r.resized_applied ? 0 : r.resized.size()) + r.kept.size() + r.ignored.size() +
                               r.without_picture.size() + r.outside_folder.size();
   std::string text = "Theme applied: " + Count(r.replaced.size(), "graphic", "graphics") + " replaced, " +
+                     WithThousands(r.unchanged.size()) + " unchanged, " +
                      Count(r.palette_changed, "palette entry", "palette entries") + " changed";
   if (skipped > 0) text += ", " + WithThousands(skipped) + " not matched";
   return text;

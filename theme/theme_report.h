@@ -21,13 +21,17 @@ struct ResizedGraphic {
 
 struct ThemeReport {
   std::size_t palette_changed = 0;  // entries whose stored value changed
-  // Every graphic replaced: by its unedited picture, at the indices it was
-  // exported with, or (also listed in `edited`) by a picture that no longer
-  // matches its recorded pixels, imported as a picture is.
+  // Every graphic that took new pixels: from its unedited picture, at the
+  // indices it was exported with, or from a picture that no longer matches
+  // its recorded pixels, imported as a picture is.
   std::vector<std::uint32_t> replaced;
+  // Every graphic whose picture gave the size and indices it already held:
+  // left as read.
+  std::vector<std::uint32_t> unchanged;
+  // Of those replaced or unchanged, the ones imported as pictures.
   std::vector<std::uint32_t> edited;
   std::vector<ResizedGraphic> resized;
-  bool resized_applied = false;  // replaced at the theme's size (and listed above); else kept
+  bool resized_applied = false;  // replaced at the theme's size (and listed as replaced); else kept
   std::vector<std::uint32_t> kept;             // in the firmware, not in the theme
   std::vector<std::uint32_t> ignored;          // in the theme, not in the firmware
   std::vector<std::uint32_t> without_picture;  // listed, but Im_ID_<id>.png is missing: kept

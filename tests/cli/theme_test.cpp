@@ -1,5 +1,6 @@
 // theme export and theme apply: a theme carried into the same file gives it
-// back byte for byte; into another, every mismatch is reported; a block that
+// back byte for byte; into another, every mismatch is reported, and the
+// graphics it replaces are told apart from those it leaves as they were; a block that
 // would not fit, or a malformed manifest, writes nothing.
 #include <filesystem>
 #include <fstream>
@@ -112,7 +113,9 @@ TEST_F(ThemeTest, NightThemeGoesIntoDemoLeavingEveryByteOutsideTheBlock) {
   const CliRun run = Apply(demo);
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   const json report = json::parse(run.out);
-  EXPECT_EQ(report["replaced"].size(), 24u);
+  // The night theme recolours the palette alone: its pictures are demo's.
+  EXPECT_EQ(report["replaced"], json::array());
+  EXPECT_EQ(report["unchanged"].size(), 24u);
   EXPECT_TRUE(report["all_matched"]);
 
   const Bytes before = ui::ReadWholeFile(demo);
@@ -161,6 +164,47 @@ TEST_P(ThemeMismatchTest, ReportsEachMismatchAndWritesWhatMatched) {
   for (const json& id : report["kept"]) EXPECT_NE(Sha(out, id), Sha(source, id)) << id;
 }
 
+struct UnchangedCase {
+  const char* name;
+  std::vector<TGFX> firmware;  // with the theme's palette
+  const char* counts;          // the report's line of graphics
+  json replaced;
+  json unchanged;
+  int exit_code;
+};
+
+class ThemeUnchangedTest : public ThemeTest, public ::testing::WithParamInterface<UnchangedCase> {};
+
+// A graphic whose picture brings the size and indices it already holds is
+// reported unchanged, in the text and in the JSON.
+TEST_P(ThemeUnchangedTest, GraphicsAlreadyLikeTheThemeAreReportedUnchanged) {
+  const UnchangedCase& c = GetParam();
+  ExportTheme(MakeScript(ThemeGraphics(), WarmPalette()));
+  temp.Write("fw.bin", MakeFirmware(MakeScript(c.firmware, WarmPalette()), true));
+  const CliRun text = RunCli({"theme", "apply", temp / "theme", temp / "fw.bin", "--dry-run"});
+  EXPECT_EQ(text.exit_code, c.exit_code) << text.err;
+  EXPECT_THAT(text.out, HasSubstr("Palette: 0 entries changed\nGraphics: " + std::string(c.counts) + "\n"));
+  const CliRun run = Apply(temp / "fw.bin");
+  ASSERT_EQ(run.exit_code, c.exit_code) << run.err;
+  const json report = json::parse(run.out);
+  EXPECT_EQ(report["replaced"], c.replaced);
+  EXPECT_EQ(report["unchanged"], c.unchanged);
+  const json out = Info(temp / "out.bin");
+  const json source = Info(temp / "source.GUI");
+  for (const json& id : report["unchanged"]) EXPECT_EQ(Sha(out, id), Sha(source, id)) << id;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ThemeUnchangedTest,
+    ::testing::Values(
+        UnchangedCase{"AllUnchanged", ThemeGraphics(), "0 replaced, 3 unchanged", json::array(), {257, 514, 771}, 0},
+        UnchangedCase{"SomeChanged",
+                      {Graphic(0x101, 6, 4, 20), Graphic(0x202, 5, 3, 2), Graphic(0x303, 4, 4, 60)},
+                      "1 replaced, 2 unchanged", {514}, {257, 771}, 0},
+        UnchangedCase{"NoneMatching", {Graphic(0x404, 6, 4, 20), Graphic(0x505, 5, 3, 40)}, "0 replaced, 0 unchanged",
+                      json::array(), json::array(), 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 void EditManifest(const TempFolder& temp, const std::function<void(json&)>& edit) {
   json manifest = json::parse(Text(temp.Read("theme/theme.json")));
   edit(manifest);
@@ -184,7 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ThemeMismatchTest,
     ::testing::Values(
         MismatchCase{"AllMatch", FirmwareGraphics(), nullptr, {}, 0,
-                     {{"replaced", {257, 514, 771}}, {"palette_changed", 256}, {"all_matched", true}}},
+                     {{"replaced", {257, 514, 771}},
+                      {"unchanged", json::array()},
+                      {"palette_changed", 256},
+                      {"all_matched", true}}},
         MismatchCase{"FirmwareLacksOne", {Graphic(0x101, 6, 4, 1), Graphic(0x202, 5, 3, 2)}, nullptr, {}, 3,
                      {{"replaced", {257, 514}}, {"ignored", {771}}, {"kept", json::array()}}},
         MismatchCase{"ThemeLacksOne",
@@ -233,7 +280,7 @@ TEST_F(ThemeTest, DryRunWritesNothingAndTellsTheSame) {
   const CliRun run = RunCli({"theme", "apply", temp / "theme", temp / "fw.bin", "--dry-run"});
   EXPECT_EQ(run.exit_code, 3) << run.err;
   EXPECT_FALSE(temp.Exists("out.bin"));
-  EXPECT_THAT(run.out, HasSubstr("Replaced: 1 graphic\n"));
+  EXPECT_THAT(run.out, HasSubstr("Graphics: 1 replaced, 0 unchanged\n"));
   EXPECT_THAT(run.out, HasSubstr("Ignored, not in the firmware: 514 and 771\n"));
   EXPECT_THAT(run.out, HasSubstr("Nothing written (--dry-run)"));
 }

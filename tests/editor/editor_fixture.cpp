@@ -1,5 +1,6 @@
 #include "editor_fixture.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "block/gui_block.h"
 #include "block/zlib_stream.h"
@@ -163,6 +165,51 @@ std::string InChild(const std::function<std::string()>& body) {
   waitpid(child, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += " (the child died: " + std::to_string(status) + ")";
   return report;
+}
+
+namespace {
+
+// A "Vm...:" line of /proc/self/status, in bytes.
+std::uint64_t StatusBytes(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(key + ":", 0) != 0) continue;
+    std::istringstream fields(line.substr(key.size() + 1));
+    std::uint64_t kib = 0;
+    fields >> kib;
+    return kib << 10;
+  }
+  return 0;
+}
+
+}  // namespace
+
+LimitedRun InChildWithin(std::uint64_t bound, const std::function<std::string()>& body) {
+  // The child tells "<start> <peak>" on its first line, then the body's report.
+  const std::string told = InChild([&] {
+    const std::uint64_t start_size = StatusBytes("VmSize");
+    const std::uint64_t start_rss = StatusBytes("VmRSS");
+    const rlimit limit{start_size + bound, start_size + bound};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return std::string("0 0\nthe address-space limit could not be set\n");
+    std::string report;
+    try {
+      report = body();
+    } catch (const std::exception& e) {
+      report = std::string("exception: ") + e.what();
+    }
+    return std::to_string(start_rss) + " " + std::to_string(StatusBytes("VmHWM")) + "\n" + report;
+  });
+  LimitedRun run;
+  const std::size_t end = told.find('\n');
+  std::istringstream first(told.substr(0, end));
+  if (end == std::string::npos || !(first >> run.start_rss >> run.peak_rss)) {
+    run = {};
+    run.report = told;
+    return run;
+  }
+  run.report = told.substr(end + 1);
+  return run;
 }
 
 }  // namespace velmorant::testing

@@ -4,6 +4,7 @@
 // message boxes, the controls and the editor state.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,6 +24,22 @@ namespace velmorant::testing {
 // all was right), with a note when the child died: what the body does to
 // its process (limits, faults) cannot touch the rest of the tests.
 std::string InChild(const std::function<std::string()>& body);
+
+// What a body run under an address-space limit reported, and the resident
+// memory of its child.
+struct LimitedRun {
+  std::string report;           // the body's, with InChild's note when the child died
+  std::uint64_t start_rss = 0;  // bytes resident as the body began
+  std::uint64_t peak_rss = 0;   // the child's highest resident bytes; 0 when it died untold
+  std::uint64_t PeakAboveStart() const { return peak_rss > start_rss ? peak_rss - start_rss : 0; }
+};
+
+// Runs `body` in a child process (as InChild does) whose address space may
+// grow no more than `bound` bytes beyond what it holds as the body starts:
+// an allocation past that fails there, as on a machine without the memory.
+// AddressSanitizer reserves terabytes of address space, so the tests that
+// use this skip under it (kAddressSanitizer).
+LimitedRun InChildWithin(std::uint64_t bound, const std::function<std::string()>& body);
 
 // A folder under /tmp that is removed with everything in it.
 class TempFolder {

@@ -281,7 +281,9 @@ TEST(ScriptExportTest, AsksBeforeReplacingTheUsersFile) {
       EXPECT_TRUE(w.backend.ErrorBoxes().empty());
       const bool kept = c.asks && answer == ui::MsgAnswer::No;
       EXPECT_EQ(w.temp.Read(c.target), kept ? users : OneGraphicScript());
-      if (kept) EXPECT_EQ(w.form.StatusBar1->Text(), "Script not exported: " + c.target + " kept");
+      if (kept) {
+        EXPECT_EQ(w.form.StatusBar1->Text(), "Script not exported: " + c.target + " kept");
+      }
     }
   }
 }

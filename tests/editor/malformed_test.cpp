@@ -2,7 +2,6 @@
 // and the picture import of the headless window. Each row checks the boxes
 // shown and what the editor kept. The whole table also runs in a child
 // process under an address-space limit, which no input may push past.
-#include <sys/resource.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -529,40 +528,10 @@ TEST(MalformedInputTest, HugeGraphicWithFewPixelsIsDrawnButNotExported) {
 
 // --- memory ----------------------------------------------------------------
 
-// A "Vm...:" line of /proc/self/status, in bytes.
-std::uint64_t StatusBytes(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(key + ":", 0) != 0) continue;
-    std::istringstream fields(line.substr(key.size() + 1));
-    std::uint64_t kib = 0;
-    fields >> kib;
-    return kib << 10;
-  }
-  return 0;
-}
-
 constexpr std::uint64_t kMemoryBound = std::uint64_t{256} << 20;
 
-// Runs the table under an address-space limit of what the process holds
-// plus 256 MiB; reports each fault on a line, then "rss <start> <peak>".
-std::string RunTableUnderLimit(Table& table, const std::vector<OpenRow>& open_rows,
-                               const std::vector<PictureRow>& picture_rows) {
-  const std::uint64_t start_size = StatusBytes("VmSize");
-  const std::uint64_t start_rss = StatusBytes("VmRSS");
-  const rlimit limit{start_size + kMemoryBound, start_size + kMemoryBound};
-  setrlimit(RLIMIT_AS, &limit);
-  std::string report;
-  try {
-    for (const std::string& fault : table.Run(open_rows, picture_rows)) report += fault + "\n";
-  } catch (const std::exception& e) {
-    report += std::string("the table stopped: ") + e.what() + "\n";
-  }
-  const std::uint64_t peak = StatusBytes("VmHWM");
-  return report + "rss " + std::to_string(start_rss) + " " + std::to_string(peak) + "\n";
-}
-
+// The table runs in a child under an address-space limit of what it holds
+// plus 256 MiB; each fault is a line of the report.
 TEST(MalformedInputTest, WholeTableStaysWithin256MiBOfAddressSpace) {
   if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space";
   TempFolder temp;
@@ -571,25 +540,23 @@ TEST(MalformedInputTest, WholeTableStaysWithin256MiBOfAddressSpace) {
   Table table(temp.Path());
   table.Prepare(open_rows, picture_rows);
 
-  const std::string report =
-      InChild([&] { return RunTableUnderLimit(table, open_rows, picture_rows); });
-  ASSERT_EQ(report.find("(the child died"), std::string::npos) << report;
-
-  std::istringstream lines(report);
-  std::uint64_t start_rss = 0;
-  std::uint64_t peak_rss = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("rss ", 0) == 0) {
-      std::istringstream(line.substr(4)) >> start_rss >> peak_rss;
-    } else {
-      ADD_FAILURE() << line;
+  const LimitedRun run = InChildWithin(kMemoryBound, [&] {
+    std::string report;
+    try {
+      for (const std::string& fault : table.Run(open_rows, picture_rows)) report += fault + "\n";
+    } catch (const std::exception& e) {
+      report += std::string("the table stopped: ") + e.what() + "\n";
     }
-  }
-  ASSERT_GT(peak_rss, 0u) << report;
+    return report;
+  });
+  ASSERT_EQ(run.report.find("(the child died"), std::string::npos) << run.report;
+  std::istringstream lines(run.report);
+  for (std::string line; std::getline(lines, line);) ADD_FAILURE() << line;
+  ASSERT_GT(run.peak_rss, 0u) << run.report;
   std::printf("peak memory of the malformed-input table: %.1f MiB resident, %.1f MiB above the %.1f MiB at its start\n",
-              peak_rss / 1048576.0, (peak_rss - start_rss) / 1048576.0, start_rss / 1048576.0);
-  RecordProperty("peak_rss_mib", std::to_string(peak_rss >> 20));
-  EXPECT_LE(peak_rss - start_rss, kMemoryBound);
+              run.peak_rss / 1048576.0, run.PeakAboveStart() / 1048576.0, run.start_rss / 1048576.0);
+  RecordProperty("peak_rss_mib", std::to_string(run.peak_rss >> 20));
+  EXPECT_LE(run.PeakAboveStart(), kMemoryBound);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // and the recent-files list, through the real window on the headless
 // backend. Each test keeps its copies and settings in a folder of its own.
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -405,20 +404,6 @@ TEST_F(RecoveryTest, SeveralDeadRunsAreAskedAboutOnceInAListNewestFirst) {
   }
 }
 
-// A "Vm...:" line of /proc/self/status, in bytes.
-std::uint64_t StatusBytes(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(key + ":", 0) != 0) continue;
-    std::istringstream fields(line.substr(key.size() + 1));
-    std::uint64_t kib = 0;
-    fields >> kib;
-    return kib << 10;
-  }
-  return 0;
-}
-
 std::size_t OpenDescriptors() {
   return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
@@ -487,11 +472,7 @@ TEST_F(RecoveryTest, StartUpStaysWithin64MiBWhateverEarlierRunsLeft) {
     SCOPED_TRACE(c.name);
     fs::remove_all(root);
     c.plant();
-    const std::string report = InChild([&] {
-      const std::uint64_t start_size = StatusBytes("VmSize");
-      const std::uint64_t start_rss = StatusBytes("VmRSS");
-      const rlimit limit{start_size + kBound, start_size + kBound};
-      setrlimit(RLIMIT_AS, &limit);
+    const LimitedRun run = InChildWithin(kBound, [&] {
       NextStart next(root);
       const std::size_t descriptors = OpenDescriptors();
       std::size_t most_descriptors = descriptors;
@@ -508,18 +489,19 @@ TEST_F(RecoveryTest, StartUpStaysWithin64MiBWhateverEarlierRunsLeft) {
           << (next.backend.RecoveryLists().empty() ? 0 : next.backend.RecoveryLists()[0].rows.size())
           << " errors " << next.backend.ErrorBoxes().size() << " descriptors "
           << (OpenDescriptors() - std::min(descriptors, OpenDescriptors())) << " while_asked "
-          << (most_descriptors - descriptors) << " left " << left << " left_idle " << RunFolders(root).size()
-          << " peak " << (StatusBytes("VmHWM") - start_rss);
+          << (most_descriptors - descriptors) << " left " << left << " left_idle " << RunFolders(root).size();
       return out.str();
     });
+    const std::string& report = run.report;
     std::istringstream fields(report);
     std::string word;
     std::size_t questions = 9, lists = 9, rows = 9, errors = 9, descriptors = 9, while_asked = 9, left = 9,
                 left_idle = 9;
-    std::uint64_t peak = 0;
     fields >> word >> questions >> word >> lists >> word >> rows >> word >> errors >> word >> descriptors >> word >>
-        while_asked >> word >> left >> word >> left_idle >> word >> peak;
+        while_asked >> word >> left >> word >> left_idle;
     ASSERT_TRUE(fields) << report;
+    ASSERT_GT(run.peak_rss, 0u) << report;
+    const std::uint64_t peak = run.PeakAboveStart();
     EXPECT_EQ(questions, 0u) << report;
     EXPECT_EQ(lists, c.rows > 0 ? 1u : 0u) << report;
     EXPECT_EQ(rows, c.rows) << report;

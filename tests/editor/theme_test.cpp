@@ -1,11 +1,15 @@
 // The theme commands of the window: export beside the opened file, apply as
-// one undo step with its report in a box and on the status line, one
+// one undo step with its report in a box and on the status line, graphics
+// the theme leaves as they are told apart from those it replaces, one
 // question for all resized graphics, and a malformed manifest that changes
 // nothing.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "editor_fixture.h"
 #include "core/text.h"
+#include "theme/pixel_hash.h"
 #include "ui/file_system.h"
 
 namespace velmorant::testing {
@@ -27,14 +31,14 @@ PaletteEntries WarmPalette() {
 class ThemeWindowTest : public EditorTest {
  protected:
   // temp/theme/ holds the theme of a warm script of 0x101 (6 x 4) and 0x202
-  // (5 x 3); then `firmware` is opened.
-  void ExportThenOpen(const std::vector<TGFX>& firmware) {
+  // (5 x 3); then `firmware` is opened, with `palette`.
+  void ExportThenOpen(const std::vector<TGFX>& firmware, const PaletteEntries& palette = GreyPalette()) {
     OpenBytes("warm.GUI", MakeScript({Graphic(0x101, 6, 4, 20), Graphic(0x202, 5, 3, 40)}, WarmPalette()));
     ui::CreateFolder(temp / "theme");
     app.Dispatch([&] { form.ExportTheme(temp / "theme"); });
     ASSERT_TRUE(temp.Exists("theme/theme.json"));
     themed = state.Graphics;
-    OpenBytes("fw.bin", MakeFirmware(MakeScript(firmware, GreyPalette()), true));
+    OpenBytes("fw.bin", MakeFirmware(MakeScript(firmware, palette), true));
     TakeMessages();
   }
   void ApplyFromMenu() {
@@ -54,8 +58,8 @@ TEST_F(ThemeWindowTest, ApplyIsOneUndoStepAndReportsInABoxAndOnTheStatusLine) {
   EXPECT_EQ(state.Graphics[0].Pixels, themed[0].Pixels);
   EXPECT_EQ(state.Graphics[1].Pixels, themed[1].Pixels);
   EXPECT_EQ(state.Graphics[2].Pixels, graphics[2].Pixels);
-  EXPECT_EQ(form.StatusBar1->Text(), "Theme applied: 2 graphics replaced, 256 palette entries changed, 1 not matched");
-  EXPECT_THAT(TakeMessages(), ElementsAre("Theme theme/ applied:\nPalette: 256 entries changed\nReplaced: 2 graphics\n"
+  EXPECT_EQ(form.StatusBar1->Text(), "Theme applied: 2 graphics replaced, 0 unchanged, 256 palette entries changed, 1 not matched");
+  EXPECT_THAT(TakeMessages(), ElementsAre("Theme theme/ applied:\nPalette: 256 entries changed\nGraphics: 2 replaced, 0 unchanged\n"
                                           "Kept, not in the theme: 771\nBlock: " +
                                           WithThousands(form.Budget()->block_bytes) + " of 65,536 bytes\n"));
   EXPECT_EQ(form.Form().Caption().front(), '*');
@@ -69,6 +73,66 @@ TEST_F(ThemeWindowTest, ApplyIsOneUndoStepAndReportsInABoxAndOnTheStatusLine) {
   EXPECT_EQ(state.PaletteEntries, WarmPalette());
   EXPECT_EQ(state.Graphics[1].Pixels, themed[1].Pixels);
 }
+
+struct UnchangedCase {
+  const char* name;
+  std::vector<TGFX> firmware;  // opened with the theme's palette
+  bool picture_edited;         // the manifest's hash of 0x101 no longer matches its picture
+  const char* summary;         // the status line
+  const char* counts;          // the box's line of graphics
+  bool edits;                  // marks the file edited, as one undo step
+};
+
+class ThemeUnchangedTest : public ThemeWindowTest, public ::testing::WithParamInterface<UnchangedCase> {};
+
+// A graphic whose picture brings the size and indices it already holds is
+// counted as unchanged, not replaced; an apply that changes nothing leaves
+// the file unedited and adds no undo step.
+TEST_P(ThemeUnchangedTest, GraphicsAlreadyLikeTheThemeAreCountedUnchanged) {
+  const UnchangedCase& c = GetParam();
+  ExportThenOpen(c.firmware, WarmPalette());
+  if (c.picture_edited) {
+    std::string text;
+    for (const std::uint8_t b : temp.Read("theme/theme.json")) text += static_cast<char>(b);
+    const std::string hash = Sha256Hex(PixelIndices(themed[0]));
+    text.replace(text.find(hash), hash.size(), std::string(hash.size(), '0'));
+    temp.Write("theme/theme.json", Bytes(text.begin(), text.end()));
+  }
+  const TTGFX before = state.Graphics;
+  ApplyFromMenu();
+  EXPECT_EQ(form.StatusBar1->Text(), std::string("Theme applied: ") + c.summary);
+  const std::vector<std::string> messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_THAT(messages[0], HasSubstr(std::string("\nGraphics: ") + c.counts + "\n"));
+  if (c.picture_edited) {
+    EXPECT_THAT(messages[0], HasSubstr("\nEdited pictures, imported as pictures: 257\n"));
+  }
+  EXPECT_EQ(state.PaletteEntries, WarmPalette());
+  for (std::size_t i = 0; i < state.Graphics.size(); ++i) {
+    const auto theirs = std::find_if(themed.begin(), themed.end(), [&](const TGFX& g) { return g.ID == before[i].ID; });
+    EXPECT_EQ(PixelIndices(state.Graphics[i]), PixelIndices(theirs == themed.end() ? before[i] : *theirs)) << i;
+  }
+  EXPECT_EQ(form.Form().Caption().front() == '*', c.edits);
+  EXPECT_EQ(form.History().Count(), c.edits ? 1u : 0u);
+  if (!c.edits) return;
+  backend.Choose(*form.mnuUndo);
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(SameGraphic(state.Graphics[i], before[i])) << i;
+  EXPECT_NE(form.Form().Caption().front(), '*');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ThemeUnchangedTest,
+    ::testing::Values(
+        UnchangedCase{"AllUnchanged", {Graphic(0x101, 6, 4, 20), Graphic(0x202, 5, 3, 40)}, false,
+                      "0 graphics replaced, 2 unchanged, 0 palette entries changed", "0 replaced, 2 unchanged", false},
+        UnchangedCase{"EditedPictureLikeTheGraphic", {Graphic(0x101, 6, 4, 20), Graphic(0x202, 5, 3, 40)}, true,
+                      "0 graphics replaced, 2 unchanged, 0 palette entries changed", "0 replaced, 2 unchanged", false},
+        UnchangedCase{"SomeChanged", {Graphic(0x101, 6, 4, 20), Graphic(0x202, 5, 3, 2)}, false,
+                      "1 graphic replaced, 1 unchanged, 0 palette entries changed", "1 replaced, 1 unchanged", true},
+        UnchangedCase{"NoneMatching", {Graphic(0x303, 6, 4, 20), Graphic(0x404, 5, 3, 40)}, false,
+                      "0 graphics replaced, 0 unchanged, 0 palette entries changed, 4 not matched",
+                      "0 replaced, 0 unchanged", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ThemeWindowTest, ResizedGraphicsAreAskedAboutOnceForAll) {
   ExportThenOpen({Graphic(0x101, 7, 4, 1), Graphic(0x202, 5, 2, 2)});
