@@ -9,14 +9,13 @@ Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xwd, xwininfo or
 xdotool).
 """
 import os
-import shutil
 import sys
 import tempfile
 import time
 
 from real_window_test import check, read_sample
-from x_session import (Editor, Screenshot, XServer, above_status_line, differing, differing_box, main, wait_for,
-                       window_pixels, xdotool)
+from x_session import (Screenshot, XServer, above_status_line, differing, differing_box, main,
+                       start_editor_with_sample, wait_for, window_pixels, xdotool)
 
 SCALE = 8  # the zoom window's start
 HEADER = 194  # the zoom window's controls above its picture
@@ -35,25 +34,16 @@ def stroke_colour(sample, row):
 def run(args):
     sample = read_sample(args.sample)
     with tempfile.TemporaryDirectory() as work, XServer() as server:
-        opened = os.path.join(work, os.path.basename(args.sample))
-        shutil.copyfile(args.sample, opened)
         # English captions: the zoom window is found by its title.
-        with Editor(server, args.editor, ["--language", "en", opened], work) as editor:
-            found = editor.window(r"^Velmorant Editor - .* - demo$")
-            if found is None:
-                return ["no window with the sample's name in its caption appeared"] + editor.ended()
-            main_id, box = found
-            away = (box[0] + box[2] + 400, box[1] + box[3] + 20)
-            xdotool(server, "mousemove", *away)
-            xdotool(server, "windowfocus", "--sync", main_id)
-            shot, ok = wait_for(server, lambda s: not check(s, box, sample)[0])
-            if not ok:
-                return ["the window never showed the sample"] + editor.ended()
+        with start_editor_with_sample(server, args, work, ["--language", "en"]) as editor:
+            started, failures = editor.main_window(lambda s, box: not check(s, box, sample)[0], away=(400, 20))
+            if failures:
+                return failures
+            box, away = started.box, started.away
 
-            xdotool(server, "key", "ctrl+m")
-            zoom = editor.window(r"^Zoom the graphic$")
-            if zoom is None:
-                return ["Ctrl+M opened no zoom window"] + editor.ended()
+            zoom, failures = editor.open_zoom_window()
+            if failures:
+                return failures
             zoom_id, zoom_box = zoom
             # On a small screen the zoom window comes over the main one: only
             # the main window's part left of it is compared, above the status

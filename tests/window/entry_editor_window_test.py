@@ -11,15 +11,14 @@ Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xwd, xwininfo or
 xdotool).
 """
 import os
-import shutil
 import sys
 import tempfile
 import time
 
 from real_window_test import check, read_sample
 from undo_window_test import picked_index
-from x_session import (Screenshot, Editor, XServer, above_status_line, differing, find_window, main, wait_for,
-                       window_pixels, xdotool)
+from x_session import (Screenshot, XServer, above_status_line, differing, find_window, main, start_editor_with_sample,
+                       wait_for, window_pixels, xdotool)
 
 MAIN_TITLE = r"^\*?Velmorant Editor - .* - demo$"
 QUESTION_TITLE = r"^Velmorant Editor$"
@@ -38,19 +37,11 @@ def click(server, x, y):
 def run(args):
     sample = read_sample(args.sample)
     with tempfile.TemporaryDirectory() as work, XServer() as server:
-        opened = os.path.join(work, os.path.basename(args.sample))
-        shutil.copyfile(args.sample, opened)
-        with Editor(server, args.editor, [opened], work) as editor:
-            found = editor.window(MAIN_TITLE)
-            if found is None:
-                return ["no window with the sample's name in its caption appeared"] + editor.ended()
-            main_id, box = found
-            away = (box[0] + box[2] + 20, box[1] + box[3] + 20)
-            xdotool(server, "mousemove", *away)
-            xdotool(server, "windowfocus", "--sync", main_id)
-            shot, ok = wait_for(server, lambda s: not check(s, box, sample)[0])
-            if not ok:
-                return ["the window never showed the sample"] + editor.ended()
+        with start_editor_with_sample(server, args, work) as editor:
+            started, failures = editor.main_window(lambda s, box: not check(s, box, sample)[0], MAIN_TITLE)
+            if failures:
+                return failures
+            main_id, box, away, shot = started.id, started.box, started.away, started.shot
             grid = check(shot, box, sample)[1]
             picture = above_status_line(box)
             before = window_pixels(shot, picture)

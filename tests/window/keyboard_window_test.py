@@ -9,15 +9,14 @@ Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xwd, xwininfo or
 xdotool).
 """
 import os
-import shutil
 import sys
 import tempfile
 import time
 
 from real_window_test import check, read_sample
 from undo_window_test import picked_index
-from x_session import (Editor, Screenshot, XServer, above_status_line, differing, find_window, main, wait_for,
-                       window_pixels, xdotool)
+from x_session import (Screenshot, XServer, above_status_line, differing, find_window, main, start_editor_with_sample,
+                       wait_for, window_pixels, xdotool)
 
 GRID_PITCH = 13
 ENTRY_EDITOR_TITLE = r"^(تحرير مدخل الالوان|Palette entry) %d$"
@@ -34,24 +33,17 @@ def ring_at(shot, corner, index):
 def run(args):
     sample = read_sample(args.sample)
     with tempfile.TemporaryDirectory() as work, XServer() as server:
-        opened = os.path.join(work, os.path.basename(args.sample))
-        shutil.copyfile(args.sample, opened)
-        with Editor(server, args.editor, [opened], work) as editor:
-            found = editor.window(r"^Velmorant Editor - .* - demo$")
-            if found is None:
-                return ["no window with the sample's name in its caption appeared"] + editor.ended()
-            window_id, box = found
-            xdotool(server, "mousemove", box[0] + box[2] + 20, box[1] + box[3] + 20)
-            xdotool(server, "windowfocus", "--sync", window_id)
+        with start_editor_with_sample(server, args, work) as editor:
             grid = {}
 
-            def shows_sample(s):
+            def shows_sample(s, box):
                 failures, grid["corner"] = check(s, box, sample)
                 return not failures
 
-            shot, ok = wait_for(server, shows_sample)
-            if not ok:
-                return ["the window never showed the sample"] + editor.ended()
+            started, failures = editor.main_window(shows_sample)
+            if failures:
+                return failures
+            window_id, box, shot = started.id, started.box, started.shot
             picture = above_status_line(box)
             before = window_pixels(shot, picture)
             corner = grid["corner"]

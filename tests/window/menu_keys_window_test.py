@@ -16,13 +16,12 @@ xdotool).
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
-from x_session import Editor, Screenshot, XServer, main, xdotool
+from x_session import Screenshot, XServer, main, start_editor_with_sample, xdotool
 
 MENU_WAIT = 15.0  # seconds for a menu to open or close on a loaded machine
 MENU_BAR_HEIGHT = 30  # a menu opens just below the bar
@@ -92,17 +91,13 @@ def press(server, main_window, key, count):
 
 def run(args):
     with tempfile.TemporaryDirectory() as work, XServer() as server:
-        opened = os.path.join(work, os.path.basename(args.sample))
-        shutil.copyfile(args.sample, opened)
-        with Editor(server, args.editor, [opened], work) as editor:
-            found = editor.window(r"^Velmorant Editor - .* - demo$")
-            if found is None:
-                return ["no window with the sample's name in its caption appeared"] + editor.ended()
-            window_id, box = found
-            # The pointer away from the menu bar: a menu title under it
+        with start_editor_with_sample(server, args, work) as editor:
+            # The pointer goes away from the menu bar: a menu title under it
             # would take the hover.
-            xdotool(server, "mousemove", box[0] + box[2] + 20, box[1] + box[3] + 20)
-            xdotool(server, "windowfocus", "--sync", window_id)
+            started, failures = editor.main_window()
+            if failures:
+                return failures
+            window_id, box = started.id, started.box
             time.sleep(1.0)  # the open of the sample's file runs once the window shows
             lefts = {}
             for key, menu in STEPS:

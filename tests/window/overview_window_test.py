@@ -8,14 +8,13 @@ Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xwd, xwininfo or
 xdotool).
 """
 import os
-import shutil
 import struct
 import sys
 import tempfile
 import time
 
 from real_window_test import check, locate_grid, read_sample, run_length_decode, script_of, view_mismatches
-from x_session import Editor, Screenshot, XServer, main, wait_for, xdotool
+from x_session import Screenshot, XServer, main, start_editor_with_sample, wait_for, xdotool
 
 MAIN_TITLE = r"^\*?Velmorant Editor - .* - demo$"
 OVERVIEW_TITLE = r"^كل الجرافيك$"
@@ -48,18 +47,11 @@ def run(args):
     first = read_sample(args.sample)
     second = graphic_of(args.sample, 1)
     with tempfile.TemporaryDirectory() as work, XServer() as server:
-        opened = os.path.join(work, os.path.basename(args.sample))
-        shutil.copyfile(args.sample, opened)
-        with Editor(server, args.editor, [opened], work) as editor:
-            found = editor.window(MAIN_TITLE)
-            if found is None:
-                return ["no window with the sample's name in its caption appeared"] + editor.ended()
-            main_id, box = found
-            xdotool(server, "windowfocus", "--sync", main_id)
-            shot, ok = wait_for(server, lambda s: not check(s, box, first)[0])
-            if not ok:
-                return ["the window never showed the sample"] + editor.ended()
-            grid = locate_grid(shot, box, first)
+        with start_editor_with_sample(server, args, work) as editor:
+            started, failures = editor.main_window(lambda s, box: not check(s, box, first)[0], MAIN_TITLE, away=None)
+            if failures:
+                return failures
+            grid = locate_grid(started.shot, started.box, first)
 
             xdotool(server, "key", "ctrl+g")
             overview = editor.window(OVERVIEW_TITLE)

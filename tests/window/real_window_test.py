@@ -14,7 +14,6 @@ Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xwd, xwininfo or xprop).
 """
 import os
 import re
-import shutil
 import struct
 import subprocess
 import sys
@@ -22,7 +21,7 @@ import tempfile
 import time
 import zlib
 
-from x_session import Editor, Screenshot, XServer, keep_readme_screenshot, main
+from x_session import Editor, Screenshot, XServer, keep_readme_screenshot, main, start_editor_with_sample
 
 # Where the main window puts itself when no window manager moves it.
 WINDOW_LEFT, WINDOW_TOP, WINDOW_WIDTH = 137, 157, 721
@@ -173,10 +172,8 @@ def start_without_file(server, args, work):
 def start_with_sample(server, args, work):
     """The sample given as the argument is open once the window shows its name."""
     sample = read_sample(args.sample)
-    opened = os.path.join(work, os.path.basename(args.sample))
-    shutil.copyfile(args.sample, opened)
     base = os.path.basename(args.sample).split(".")[0].split("_GUI")[0]
-    with Editor(server, args.editor, [opened], work) as editor:
+    with start_editor_with_sample(server, args, work) as editor:
         found = editor.window(r"^Velmorant Editor - .* - %s$" % re.escape(base))
         if found is None:
             return ["no window with the sample's name in its caption appeared"] + editor.ended()

@@ -11,14 +11,13 @@ xdotool).
 """
 import glob
 import os
-import shutil
 import sys
 import tempfile
 import time
 
 from drawing_window_test import HEADER, SCALE, STRIP, STROKE, stroke_colour
 from real_window_test import read_sample
-from x_session import Editor, XServer, main, xdotool
+from x_session import Editor, XServer, main, start_editor_with_sample, xdotool
 
 COPY_TIMEOUT = 30.0
 
@@ -28,11 +27,10 @@ def copies(work):
 
 
 def draw_a_stroke(server, editor, sample):
-    """Ctrl+M, a colour of the strip, B, and a drag across a row."""
-    xdotool(server, "key", "ctrl+m")
-    zoom = editor.window(r"^Zoom the graphic$")
-    if zoom is None:
-        return "Ctrl+M opened no zoom window"
+    """Ctrl+M, a colour of the strip, B, and a drag across a row; what failed."""
+    zoom, failures = editor.open_zoom_window()
+    if failures:
+        return failures
     zoom_id, zoom_box = zoom
     xdotool(server, "windowfocus", "--sync", zoom_id)
     row = min(sample["height"] // 2, (zoom_box[3] - HEADER - 20) // SCALE - 1)
@@ -44,7 +42,7 @@ def draw_a_stroke(server, editor, sample):
     at = lambda column: zoom_box[0] + SCALE * column + SCALE // 2
     xdotool(server, "mousemove", at(STROKE[0]), y, "mousedown", 1, "mousemove", at(STROKE[20]), y,
             "mousemove", at(STROKE[-1]), y, "mouseup", 1)
-    return None
+    return []
 
 
 def wait_until(condition, timeout=COPY_TIMEOUT):
@@ -59,16 +57,13 @@ def wait_until(condition, timeout=COPY_TIMEOUT):
 def run(args):
     sample = read_sample(args.sample)
     with tempfile.TemporaryDirectory() as work, XServer() as server:
-        opened = os.path.join(work, os.path.basename(args.sample))
-        shutil.copyfile(args.sample, opened)
-        with Editor(server, args.editor, ["--language", "en", opened], work) as editor:
-            found = editor.window(r"^Velmorant Editor - .* - demo$")
-            if found is None:
-                return ["no window with the sample's name in its caption appeared"] + editor.ended()
-            xdotool(server, "windowfocus", "--sync", found[0])
-            problem = draw_a_stroke(server, editor, sample)
-            if problem:
-                return [problem] + editor.ended()
+        with start_editor_with_sample(server, args, work, ["--language", "en"]) as editor:
+            _, failures = editor.main_window(away=None)
+            if failures:
+                return failures
+            failures = draw_a_stroke(server, editor, sample)
+            if failures:
+                return failures
             if editor.window(r"^\*Velmorant Editor - .* - demo$") is None:
                 return ["the stroke did not mark the window's title with *"] + editor.ended()
             if not wait_until(lambda: len(copies(work)) == 1):

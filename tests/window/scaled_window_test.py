@@ -15,7 +15,7 @@ import sys
 import tempfile
 import time
 
-from x_session import Editor, Screenshot, XServer, main, stop
+from x_session import Screenshot, XServer, main, start_editor_with_sample, stop
 
 SCREEN = (1600, 1200)
 SETTLE = 10.0  # seconds for the window (and a window manager's frame) to settle
@@ -53,9 +53,7 @@ def scaled_window(args, manager_name):
     with tempfile.TemporaryDirectory() as work, XServer("%dx%dx24" % SCREEN) as server:
         manager = start_window_manager(server, manager_name)
         try:
-            opened = os.path.join(work, os.path.basename(args.sample))
-            shutil.copyfile(args.sample, opened)
-            with Editor(server, args.editor, [opened], work) as editor:
+            with start_editor_with_sample(server, args, work) as editor:
                 found = editor.window(r"^Velmorant Editor - .* - demo$")
                 if found is None:
                     return ["%s: no window with the sample's name appeared" % label] + editor.ended()

@@ -10,12 +10,11 @@ Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xwd, xwininfo or
 xdotool).
 """
 import os
-import shutil
 import sys
 import tempfile
 
 from real_window_test import check, read_sample
-from x_session import (Editor, Screenshot, XServer, above_status_line, differing, differing_box, main, on_screen,
+from x_session import (XServer, above_status_line, differing, differing_box, main, on_screen, start_editor_with_sample,
                        wait_for, window_pixels, xdotool)
 
 GRID_PITCH = 13
@@ -45,33 +44,21 @@ def run(args):
     sample = read_sample(args.sample)
     failures = []
     with tempfile.TemporaryDirectory() as work, XServer() as server:
-        opened = os.path.join(work, os.path.basename(args.sample))
-        shutil.copyfile(args.sample, opened)
-        with Editor(server, args.editor, [opened], work) as editor:
-            found = editor.window(r"^Velmorant Editor - .* - demo$")
-            if found is None:
-                return ["no window with the sample's name in its caption appeared"] + editor.ended()
-            window_id, box = found
-            # The pointer stays off the window: no tooltip, no hover.
-            away = (box[0] + box[2] + 20, box[1] + box[3] + 20)
-            xdotool(server, "mousemove", *away)
-            # Focused from the start: an active window paints its selection
-            # in another colour.
-            xdotool(server, "windowfocus", "--sync", window_id)
+        with start_editor_with_sample(server, args, work) as editor:
             grid = {}
 
-            def shows_sample(s):
+            def shows_sample(s, box):
                 failures, grid["corner"] = check(s, box, sample)
                 return not failures
 
-            shot, ok = wait_for(server, shows_sample)
-            if not ok:
-                return ["the window never showed the sample"] + editor.ended()
+            started, failures = editor.main_window(shows_sample)
+            if failures:
+                return failures
+            window_id, box, away, shot = started.id, started.box, started.away, started.shot
 
-            xdotool(server, "key", "ctrl+m")
-            zoom = editor.window(ZOOM_TITLE)
-            if zoom is None:
-                return ["Ctrl+M opened no zoom window"] + editor.ended()
+            zoom, failures = editor.open_zoom_window(ZOOM_TITLE)
+            if failures:
+                return failures
             # No window manager places the windows: the main one goes to the
             # left edge, so that the zoom window fits beside it.
             xdotool(server, "windowmove", "--sync", window_id, 0, box[1])

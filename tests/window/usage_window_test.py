@@ -10,14 +10,13 @@ Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xwd, xwininfo or
 xdotool).
 """
 import os
-import shutil
 import sys
 import tempfile
 import time
 
 from real_window_test import check, read_sample
-from x_session import (Editor, Screenshot, XServer, above_status_line, differing, main, wait_for, window_pixels,
-                       xdotool)
+from x_session import (Screenshot, XServer, above_status_line, differing, main, start_editor_with_sample, wait_for,
+                       window_pixels, xdotool)
 
 MAIN_TITLE = r"^\*?Velmorant Editor - .* - demo$"
 USAGE_TITLE = r"^استخدام الالوان$"
@@ -60,17 +59,11 @@ def ask_swap(server, editor, usage_box):
 def run(args):
     sample = read_sample(args.sample)
     with tempfile.TemporaryDirectory() as work, XServer() as server:
-        opened = os.path.join(work, os.path.basename(args.sample))
-        shutil.copyfile(args.sample, opened)
-        with Editor(server, args.editor, [opened], work) as editor:
-            found = editor.window(MAIN_TITLE)
-            if found is None:
-                return ["no window with the sample's name in its caption appeared"] + editor.ended()
-            main_id, box = found
-            xdotool(server, "windowfocus", "--sync", main_id)
-            shot, ok = wait_for(server, lambda s: not check(s, box, sample)[0])
-            if not ok:
-                return ["the window never showed the sample"] + editor.ended()
+        with start_editor_with_sample(server, args, work) as editor:
+            started, failures = editor.main_window(lambda s, box: not check(s, box, sample)[0], MAIN_TITLE, away=None)
+            if failures:
+                return failures
+            main_id, box, shot = started.id, started.box, started.shot
             grid = check(shot, box, sample)[1]
 
             usage = open_usage_window(server, editor, box)

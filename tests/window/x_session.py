@@ -231,6 +231,27 @@ def differing_box(a, b):
     return (min(xs), min(ys), max(xs), max(ys)) if at else None
 
 
+MAIN_TITLE = r"^Velmorant Editor - .* - demo$"  # the main window with the sample open
+ZOOM_TITLE = r"^Zoom the graphic$"  # with English captions
+
+
+def start_editor_with_sample(server, args, work, arguments=()):
+    """The editor opening a copy of the sample in the test's folder (what
+    the test does may write it), after `arguments`."""
+    opened = os.path.join(work, os.path.basename(args.sample))
+    shutil.copyfile(args.sample, opened)
+    return Editor(server, args.editor, list(arguments) + [opened], work)
+
+
+class MainWindow:
+    """The main window as a test found it: its id, its box, where the
+    pointer was left (None: not moved) and the screenshot that showed the
+    sample (None: not waited for)."""
+
+    def __init__(self, window_id, box, away, shot):
+        self.id, self.box, self.away, self.shot = window_id, box, away, shot
+
+
 class Editor:
     """The built program, started in the X server and stopped at the end."""
 
@@ -258,6 +279,36 @@ class Editor:
                 return found
             time.sleep(0.2)
         return None
+
+    def main_window(self, shows=None, title=MAIN_TITLE, away=(20, 20)):
+        """Waits for the main window, moves the pointer `away` (right, down)
+        past its bottom right corner, where it makes no hover or tooltip
+        (None: leaves it), focuses the window (an active window paints its
+        selection in another colour) and waits until shows(screenshot, box)
+        holds. (MainWindow, []), or (None, what failed)."""
+        found = self.window(title)
+        if found is None:
+            return None, ["no window with the sample's name in its caption appeared"] + self.ended()
+        window_id, box = found
+        pointer = None
+        if away is not None:
+            pointer = (box[0] + box[2] + away[0], box[1] + box[3] + away[1])
+            xdotool(self.server, "mousemove", *pointer)
+        xdotool(self.server, "windowfocus", "--sync", window_id)
+        shot = None
+        if shows is not None:
+            shot, ok = wait_for(self.server, lambda s: shows(s, box))
+            if not ok:
+                return None, ["the window never showed the sample"] + self.ended()
+        return MainWindow(window_id, box, pointer, shot), []
+
+    def open_zoom_window(self, title=ZOOM_TITLE):
+        """Ctrl+M and the window it opens: ((id, box), []), or (None, what failed)."""
+        xdotool(self.server, "key", "ctrl+m")
+        zoom = self.window(title)
+        if zoom is None:
+            return None, ["Ctrl+M opened no zoom window"] + self.ended()
+        return zoom, []
 
     def ended(self):
         return [] if self.process.poll() is None else ["the editor ended with status %s" % self.process.returncode]

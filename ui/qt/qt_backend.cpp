@@ -461,6 +461,66 @@ class KeyFilter : public QObject {
   QtBackend& backend_;
 };
 
+// Every box and dialog of the program is modal. When one closes, the window
+// that had the keyboard before it (the main window, the zoom or the usage
+// window, or a dialog under a nested box) takes it back: without a window
+// manager nobody else gives it back, and the user's next key would be lost
+// until a click. One watcher for the whole application covers every box,
+// Qt's own ones (colour, file) included.
+class FocusAfterBoxes : public QObject {
+ public:
+  FocusAfterBoxes() { qApp->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show && event->type() != QEvent::Hide) return false;
+    if (!watched->isWidgetType()) return false;
+    auto* box = static_cast<QWidget*>(watched);
+    if (!box->isWindow() || box->windowModality() == Qt::NonModal) return false;
+    if (event->type() == QEvent::Show) {
+      Remember(box);
+    } else {
+      GiveBack(box);
+    }
+    return false;
+  }
+
+ private:
+  struct Shown {
+    QPointer<QWidget> box;
+    QPointer<QWidget> before;
+  };
+
+  void Remember(QWidget* box) {
+    QWidget* before = QApplication::activeWindow();
+    if ((before == nullptr || before == box) && box->parentWidget() != nullptr) before = box->parentWidget()->window();
+    Forget(box);
+    shown_.push_back({box, before});
+  }
+
+  // By the time the box's hide event comes its window is gone from the
+  // screen and from the list of modal windows.
+  void GiveBack(QWidget* box) {
+    QPointer<QWidget> before;
+    for (const Shown& shown : shown_) {
+      if (shown.box == box) before = shown.before;
+    }
+    Forget(box);
+    if (before == nullptr || !before->isVisible()) return;
+    // Another box still up keeps the keyboard, unless it is the one this
+    // box was asked from.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal != before) return;
+    before->activateWindow();
+  }
+
+  void Forget(QWidget* box) {
+    std::erase_if(shown_, [box](const Shown& shown) { return shown.box == nullptr || shown.box == box; });
+  }
+
+  std::vector<Shown> shown_;
+};
+
 QtBackend::QtBackend() {
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
     QApplication::setFont(WindowFont());
@@ -468,6 +528,7 @@ QtBackend::QtBackend() {
       QApplication::setStyle(new MnemonicsOnAltStyle(QApplication::style()->name()));
     }
     key_filter_ = std::make_unique<KeyFilter>(*this);
+    focus_after_boxes_ = std::make_unique<FocusAfterBoxes>();
     // The windows still open when the program ends keep their places.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &timers_, [this] {
       for (const auto& [form, window] : windows_) {

@@ -140,6 +140,7 @@ class QtBackend : public Backend {
   bool english_texts_ = false;
   QtClipboard clipboard_;
   std::unique_ptr<QObject> key_filter_;
+  std::unique_ptr<QObject> focus_after_boxes_;
   // The owner of CallLater's timers: none fires once the backend is gone.
   QObject timers_;
 };
