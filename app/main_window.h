@@ -284,6 +284,8 @@ class TformVelmorantEditor {
   // Gives how many palette slots took a new colour.
   std::size_t MergePictureColours();
   int PaletteIndexOf(ui::Colour colour) const;
+  // Codes the picture in imgImport into state_.ImportedGraphic: a whole
+  // graphic, its rows padded to 4 bytes and RowPad saying so.
   void EncodeImportedPicture();
   // Is the picture in imgImport indexed, with a colour table equal to the
   // display palette at every index its pixels use? Then its indices are

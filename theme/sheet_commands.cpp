@@ -239,9 +239,7 @@ std::optional<SheetReport> TformVelmorantEditor::ImportSheet(const std::string& 
   bool changed = false;
   for (const SheetArrival& a : plan.arrivals) {
     if (a.resized && !report.resized_applied) continue;
-    TGFX arrived = ImportEditedPicture(a.picture);
-    // The import codes rows of whole words, as a replace lays them out.
-    arrived.RowPad = RowPadFor(arrived.Width);
+    const TGFX arrived = ImportEditedPicture(a.picture);
     // The import's question about a full palette may have let a file open.
     if (state_.LoadRevision != loaded) return std::nullopt;
     const TGFX& now = state_.Graphics[a.target];

@@ -281,9 +281,6 @@ TGFX TformVelmorantEditor::ImportEditedPicture(const ui::Picture& picture) {
   if (!PictureIndexMap() && !ExistingColoursOnly()) MergePictureColours();
   EncodeImportedPicture();
   TGFX imported = std::move(state_.ImportedGraphic);
-  // The import pads its rows to 4 bytes but leaves the pad to the replace
-  // that takes it; set here, so that its indices compare with the graphic's.
-  imported.RowPad = RowPadFor(imported.Width);
   ApplyImport(edit_tab);
   return imported;
 }

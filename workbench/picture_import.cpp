@@ -84,7 +84,7 @@ const ui::Bitmap& BitmapOf(const ui::Picture& picture) {
 // byte for byte. Only where the rows are laid out as a picture's would be.
 bool KeepsPadBytes(const TGFX& target, const TGFX& imported) {
   return target.Width == imported.Width && target.Height == imported.Height &&
-         target.RowPad == RowPadFor(target.Width) && target.PixelSize == imported.PixelSize &&
+         target.RowPad == imported.RowPad && target.PixelSize == imported.PixelSize &&
          target.Pixels.size() == imported.Pixels.size() && target.RowPad > 0;
 }
 
@@ -224,6 +224,7 @@ void TformVelmorantEditor::EncodeImportedPicture() {
   TGFX& g = state_.ImportedGraphic;
   g.Width = static_cast<std::uint16_t>(width);
   g.Height = static_cast<std::uint16_t>(height);
+  g.RowPad = RowPadFor(g.Width);
   g.PixelSize = static_cast<std::uint32_t>(height) * stride;
   import_indexing_.kept_indices = agrees || index_map;
   if (agrees || index_map) {
@@ -306,7 +307,7 @@ void TformVelmorantEditor::ReplaceGraphic(std::size_t index, const TGFX& importe
     target.Width = imported.Width;
     target.EncodedSize = imported.EncodedSize;
     target.PixelSize = imported.PixelSize;
-    target.RowPad = RowPadFor(imported.Width);
+    target.RowPad = imported.RowPad;
     target.Encoded = imported.Encoded;
     target.Pixels = imported.Pixels;
   }

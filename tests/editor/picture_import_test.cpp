@@ -56,7 +56,7 @@ TEST_F(EditorTest, NewColoursTakeSlotsInReadingOrderOnce) {
   EXPECT_EQ(imported.PixelSize, 8u);
   EXPECT_EQ(imported.Pixels, (Bytes{100, 101, 100, 0, 5, 102, 101, 0}));
   EXPECT_EQ(imported.ID, 0u);
-  EXPECT_EQ(imported.RowPad, 0);
+  EXPECT_EQ(imported.RowPad, 1);  // rows of 3 pixels and 1 pad byte
 }
 
 TEST_F(EditorTest, PictureOfKnownColoursLeavesThePaletteAlone) {
@@ -188,6 +188,9 @@ TEST_P(ReplaceTest, CodesThePictureAndReplacesAsAnswered) {
   LoadPicture(WritePicture("r.bmp", MakePicture(rows)));
 
   const TGFX imported = state.ImportedGraphic;
+  // Whole before any replace: its rows are as long as its own fields say.
+  EXPECT_EQ(imported.RowPad, c.row_pad);
+  EXPECT_EQ(imported.Width + imported.RowPad, c.stride);
   EXPECT_EQ(imported.PixelSize, c.height * c.stride);
   ASSERT_EQ(imported.Pixels.size(), imported.PixelSize);
   for (int y = 0; y < c.height; ++y) {
