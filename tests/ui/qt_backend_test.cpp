@@ -465,7 +465,11 @@ TEST_F(QtBackendTest, OpenFileAndColourDialogsReturnTheChoiceOrNothing) {
     dialog.selectFile(QString::fromStdString(path));
     QMetaObject::invokeMethod(&dialog, "accept");
   });
-  EXPECT_EQ(backend.OpenFile({.filter = "firmware [*.bin]|*.bin", .filter_index = 1, .default_ext = "*.bin"}), path);
+  FileDialogOptions firmware;
+  firmware.filter = "firmware [*.bin]|*.bin";
+  firmware.filter_index = 1;
+  firmware.default_ext = "*.bin";
+  EXPECT_EQ(backend.OpenFile(firmware), path);
   WhenModal<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
   EXPECT_EQ(backend.OpenFile({}), std::nullopt);
 
@@ -483,7 +487,10 @@ TEST_F(QtBackendTest, OpenFileAndColourDialogsReturnTheChoiceOrNothing) {
 
 TEST_F(QtBackendTest, SaveDialogGivesTheChosenFilterAndItsExtension) {
   ui_test::TempFolder dir;
-  FileDialogOptions options{"GIMP (*.gpl)|*.gpl|JASC (*.pal)|*.pal|Adobe (*.act)|*.act", 2, "", false, true};
+  FileDialogOptions options;
+  options.filter = "GIMP (*.gpl)|*.gpl|JASC (*.pal)|*.pal|Adobe (*.act)|*.act";
+  options.filter_index = 2;
+  options.save = true;
   QString suffix;
   bool save_mode = false;
   WhenModal<QFileDialog>([&](QFileDialog& dialog) {
