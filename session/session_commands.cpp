@@ -230,12 +230,18 @@ void TformVelmorantEditor::OfferLeftRuns(const std::vector<LeftRun>& runs) {
   const std::vector<ui::MsgAnswer> answers = app_.GetDialogs().AskRecoveries(question, rows);
   const std::string root = recovery_->Root();
   std::optional<std::size_t> chosen;
+  std::size_t discarded = 0;
   for (std::size_t i = 0; i < runs.size() && i < answers.size(); ++i) {
     if (answers[i] == ui::MsgAnswer::Recover && !chosen) chosen = i;
     if (answers[i] != ui::MsgAnswer::Discard) continue;
     LeftRunHold hold(root, runs[i]);
     hold.Remove();
+    ++discarded;
   }
+  // A copy recovered says so itself; otherwise the line tells what became
+  // of the copies.
+  ReportStatus("Recovery copies: " + std::to_string(discarded) + " discarded, " +
+               std::to_string(runs.size() - discarded) + " kept for the next start");
   if (!chosen || !MayDiscardEdits(kOpenQuestion)) return;
   LeftRunHold hold(root, runs[*chosen]);
   if (hold.Held()) RecoverLeftRun(hold, runs[*chosen].folder, StateOf(runs[*chosen].copy.original));
@@ -270,11 +276,16 @@ TformVelmorantEditor::RecoveryChoice TformVelmorantEditor::OfferLeftRun(const Le
   const OriginalState original = StateOf(run.copy.original);
   const ui::MsgAnswer answer =
       Ask(ui::MsgKind::Confirmation, RecoverQuestion(run.copy, original), ui::MsgButtons::RecoverDiscardLater);
+  const std::string name = ui::FileNameOf(run.copy.original.path);
   if (answer == ui::MsgAnswer::Discard) {
     hold.Remove();
+    ReportStatus("Discarded the unsaved changes to " + name);
     return RecoveryChoice::Discarded;
   }
-  if (answer != ui::MsgAnswer::Recover || !MayDiscardEdits(kOpenQuestion)) return RecoveryChoice::Later;
+  if (answer != ui::MsgAnswer::Recover || !MayDiscardEdits(kOpenQuestion)) {
+    ReportStatus("The unsaved changes to " + name + " are kept for the next start");
+    return RecoveryChoice::Later;
+  }
   return RecoverLeftRun(hold, run.folder, original);
 }
 

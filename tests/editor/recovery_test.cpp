@@ -329,11 +329,13 @@ TEST_F(RecoveryTest, DiscardRemovesTheFolderAndLaterOrEscapeKeepItForTheNextStar
     EXPECT_EQ(next.Questions().size(), 1u);
     EXPECT_FALSE(next.form.HasUnsavedEdits());
     EXPECT_TRUE(fs::exists(dead));
+    EXPECT_EQ(next.form.StatusBar1->Text(), "The unsaved changes to demo.bin are kept for the next start");
   }
   NextStart next(root);
   next.Offer({ui::MsgAnswer::Discard});
   EXPECT_FALSE(fs::exists(dead));
   EXPECT_TRUE(RunFolders(root).empty());
+  EXPECT_EQ(next.form.StatusBar1->Text(), "Discarded the unsaved changes to demo.bin");
 }
 
 // A copy as another run of `original` left it at `saved_at`.
@@ -355,12 +357,24 @@ TEST_F(RecoveryTest, SeveralDeadRunsAreAskedAboutOnceInAListNewestFirst) {
     std::vector<ui::MsgAnswer> answers;  // newest first: other.bin, gone.bin, demo.bin
     std::vector<std::string> left;
     std::string recovered;  // the base name of what was recovered, if any
+    std::string status;
   };
   const Case cases[] = {
-      {"all later", {ui::MsgAnswer::Later, ui::MsgAnswer::Later, ui::MsgAnswer::Later}, {"run-1", "run-2", "run-3"}, ""},
-      {"one discarded", {ui::MsgAnswer::Later, ui::MsgAnswer::Discard, ui::MsgAnswer::Later}, {"run-1", "run-2"}, ""},
+      {"all later",
+       {ui::MsgAnswer::Later, ui::MsgAnswer::Later, ui::MsgAnswer::Later},
+       {"run-1", "run-2", "run-3"},
+       "",
+       "Recovery copies: 0 discarded, 3 kept for the next start"},
+      {"one discarded",
+       {ui::MsgAnswer::Later, ui::MsgAnswer::Discard, ui::MsgAnswer::Later},
+       {"run-1", "run-2"},
+       "",
+       "Recovery copies: 1 discarded, 2 kept for the next start"},
       {"the oldest recovered, the others discarded",
-       {ui::MsgAnswer::Discard, ui::MsgAnswer::Discard, ui::MsgAnswer::Recover}, {}, "demo"},
+       {ui::MsgAnswer::Discard, ui::MsgAnswer::Discard, ui::MsgAnswer::Recover},
+       {},
+       "demo",
+       "Recovered the unsaved changes to demo.bin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -390,6 +404,7 @@ TEST_F(RecoveryTest, SeveralDeadRunsAreAskedAboutOnceInAListNewestFirst) {
       EXPECT_EQ(row.note, note);
     }
     EXPECT_TRUE(next.backend.ErrorBoxes().empty());
+    EXPECT_EQ(next.form.StatusBar1->Text(), c.status);
     if (c.recovered.empty()) {
       EXPECT_EQ(RunFolders(root), c.left);
       EXPECT_FALSE(next.form.HasUnsavedEdits());
