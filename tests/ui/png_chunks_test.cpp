@@ -54,7 +54,7 @@ Bytes Ancillary() {
 Bytes PaletteHeader() { return pb::Chunk("IHDR", pb::Header(2, 1, 4, 3)); }
 
 Bytes PalettePng(const Bytes& extra) {
-  const Bytes idat = pb::Chunk("IDAT", pb::Deflated(Bytes{0, 0x01}));
+  const Bytes idat = pb::Chunk("IDAT", pb::Deflated(PaletteRows()));
   return Join({pb::Signature(), PaletteHeader(), extra, Plte(), extra, Trns(), extra, idat, extra,
                pb::Chunk("IEND", {}), extra});
 }
