@@ -10,6 +10,7 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -18,6 +19,10 @@ import zlib
 
 SKIPPED = 77
 WINDOW_TIMEOUT = 60.0  # a build with the sanitizers starts slowly
+# ctest ends a real-window test after 180 s, leaving its X server and
+# editor running and nothing said: a test still running after this long
+# fails on its own, stops them and tells where it was waiting.
+GIVE_UP_AFTER = 165
 SETTLE_TRIES = 160  # a quarter second each: a loaded machine paints slowly
 
 
@@ -314,6 +319,10 @@ class Editor:
         return [] if self.process.poll() is None else ["the editor ended with status %s" % self.process.returncode]
 
 
+def give_up(*_):
+    raise TimeoutError("still running after %d s: given up" % GIVE_UP_AFTER)
+
+
 def main(doc, tools, run):
     """Parses the arguments every real-window test takes, skips when one of
     `tools` is missing, and reports what run(args) found wrong."""
@@ -323,6 +332,9 @@ def main(doc, tools, run):
     parser.add_argument("--screenshots", required=True, help="folder for the screenshots")
     parser.add_argument("--readme-screenshot", help="the README's picture of the window, compared with the new one")
     args = parser.parse_args()
+    sys.stdout.reconfigure(line_buffering=True)
+    signal.signal(signal.SIGALRM, give_up)
+    signal.alarm(GIVE_UP_AFTER)
     missing = [tool for tool in tools if shutil.which(tool) is None]
     if missing:
         print("skipped: %s not installed (tools/install-deps installs them)" % ", ".join(missing))
