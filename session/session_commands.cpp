@@ -234,7 +234,10 @@ void TformVelmorantEditor::OfferLeftRuns(const std::vector<LeftRun>& runs) {
   for (std::size_t i = 0; i < runs.size() && i < answers.size(); ++i) {
     if (answers[i] == ui::MsgAnswer::Recover && !chosen) chosen = i;
     if (answers[i] != ui::MsgAnswer::Discard) continue;
+    // Another start may have taken the copy since the list was read: it
+    // stays, and is not counted.
     LeftRunHold hold(root, runs[i]);
+    if (!hold.Held()) continue;
     hold.Remove();
     ++discarded;
   }

@@ -358,6 +358,7 @@ TEST_F(RecoveryTest, SeveralDeadRunsAreAskedAboutOnceInAListNewestFirst) {
     std::vector<std::string> left;
     std::string recovered;  // the base name of what was recovered, if any
     std::string status;
+    std::string held;  // a run's folder another start locks while the list shows
   };
   const Case cases[] = {
       {"all later",
@@ -370,6 +371,12 @@ TEST_F(RecoveryTest, SeveralDeadRunsAreAskedAboutOnceInAListNewestFirst) {
        {"run-1", "run-2"},
        "",
        "Recovery copies: 1 discarded, 2 kept for the next start"},
+      {"one discarded, but another start holds it by then",
+       {ui::MsgAnswer::Later, ui::MsgAnswer::Discard, ui::MsgAnswer::Later},
+       {"run-1", "run-2", "run-3"},
+       "",
+       "Recovery copies: 0 discarded, 3 kept for the next start",
+       "run-3"},
       {"the oldest recovered, the others discarded",
        {ui::MsgAnswer::Discard, ui::MsgAnswer::Discard, ui::MsgAnswer::Recover},
        {},
@@ -384,7 +391,11 @@ TEST_F(RecoveryTest, SeveralDeadRunsAreAskedAboutOnceInAListNewestFirst) {
     LeaveCopy(root + "run-3/", copy, temp / "gone.bin", now - 20);
     NextStart next(root);
     next.backend.QueueRecoveryAnswers(c.answers);
+    ui::FileLock other_start;
+    if (!c.held.empty())
+      next.backend.QueueWhileModal([&] { other_start = ui::FileLock::TryTake(root + c.held + "/" + kRunLockName); });
     next.app.Dispatch([&] { next.form.OfferRecovery(); });
+    if (!c.held.empty()) ASSERT_TRUE(other_start.Held());
     EXPECT_TRUE(next.Questions().empty()) << "no question a copy";
     ASSERT_EQ(next.backend.RecoveryLists().size(), 1u);
     const ui::RecoveryListRecord& list = next.backend.RecoveryLists()[0];
