@@ -8,10 +8,6 @@
 namespace velmorant {
 namespace {
 
-constexpr std::size_t kPageBits = 12;
-constexpr std::size_t kPageSize = std::size_t{1} << kPageBits;
-constexpr std::size_t kPages = (std::size_t{1} << 24) / kPageSize;
-
 // Cells of 8 values of each channel: 32 x 32 x 32 of them.
 constexpr unsigned kCellBits = 3;
 constexpr std::size_t kCells = std::size_t{1} << (3 * (8 - kCellBits));
@@ -32,46 +28,34 @@ bool IsTransparentPixel(std::span<const std::uint8_t> alpha, std::size_t i) { re
 
 }  // namespace
 
-struct ColourTable::Page {
-  std::array<std::uint64_t, kPageSize / 64> marks{};
-  std::array<std::uint8_t, kPageSize> values{};
-};
-
-ColourTable::ColourTable() : pages_(kPages) {}
+ColourTable::ColourTable() : pages_((std::size_t{1} << 24) / kPageSize) {}
 ColourTable::~ColourTable() = default;
 
 bool ColourTable::Has(ui::Colour c) const {
-  const Page* page = pages_[(c & 0xFFFFFF) >> kPageBits].get();
-  const std::size_t at = c & (kPageSize - 1);
-  return page != nullptr && (page->marks[at / 64] >> (at % 64) & 1) != 0;
-}
-
-bool ColourTable::Find(ui::Colour c, std::uint8_t& value) const {
-  const Page* page = pages_[(c & 0xFFFFFF) >> kPageBits].get();
-  if (page == nullptr) return false;
-  const std::size_t at = c & (kPageSize - 1);
-  if ((page->marks[at / 64] >> (at % 64) & 1) == 0) return false;
-  value = page->values[at];
-  return true;
+  std::uint8_t value = 0;
+  return Find(c, value);
 }
 
 std::uint8_t ColourTable::Value(ui::Colour c) const {
-  const Page* page = pages_[(c & 0xFFFFFF) >> kPageBits].get();
-  return page == nullptr ? 0 : page->values[c & (kPageSize - 1)];
+  const Place place = PlaceOf(c);
+  const Page* page = pages_[place.page].get();
+  return page == nullptr ? 0 : page->values[place.at];
 }
 
 void ColourTable::Clear(ui::Colour c) {
-  Page* page = pages_[(c & 0xFFFFFF) >> kPageBits].get();
-  const std::size_t at = c & (kPageSize - 1);
-  if (page != nullptr) page->marks[at / 64] &= ~(std::uint64_t{1} << (at % 64));
+  const Place place = PlaceOf(c);
+  Page* page = pages_[place.page].get();
+  if (page == nullptr) return;
+  page->marks[place.at / 64] &= ~(std::uint64_t{1} << (place.at % 64));
+  page->values[place.at] = 0;
 }
 
 void ColourTable::Set(ui::Colour c, std::uint8_t value) {
-  std::unique_ptr<Page>& page = pages_[(c & 0xFFFFFF) >> kPageBits];
+  const Place place = PlaceOf(c);
+  std::unique_ptr<Page>& page = pages_[place.page];
   if (!page) page = std::make_unique<Page>();
-  const std::size_t at = c & (kPageSize - 1);
-  page->marks[at / 64] |= std::uint64_t{1} << (at % 64);
-  page->values[at] = value;
+  page->marks[place.at / 64] |= std::uint64_t{1} << (place.at % 64);
+  page->values[place.at] = value;
 }
 
 // (2 + r/256) dR² + 4 dG² + (2 + (255 - r)/256) dB² with r the two reds'
@@ -107,9 +91,7 @@ PaletteMatcher::PaletteMatcher(const std::array<ui::Colour, 256>& palette, const
 
 PaletteMatcher::~PaletteMatcher() = default;
 
-std::uint8_t PaletteMatcher::IndexOf(ui::Colour c) {
-  std::uint8_t known = 0;
-  if (known_.Find(c, known)) return known;
+std::uint8_t PaletteMatcher::Learn(ui::Colour c) {
   const std::uint32_t stored = stored_ ? StoredColourOf(DisplayToEntry(c, 0)) : 0;
   const std::uint8_t index = stored_ && stored_->Has(stored) ? stored_->Value(stored) : Nearest(c);
   known_.Set(c, index);
@@ -315,38 +297,50 @@ int BayerOffset(int x, int y) { return 2 * kBayer4[y & 3][x & 3] - 15; }
 // Error carried in sixteenths; floor of e / 16 to the nearest, halves up.
 int Sixteenths(int e) { return (e + 8) >> 4; }
 
+// Each pixel waits on the one before it (its colour carries that one's
+// error), so the loop keeps that wait short: the error to the right stays
+// in a register, the channels are never packed into a colour, and the
+// palette's channels are at hand apart.
 std::vector<std::uint8_t> FloydSteinberg(PaletteMatcher& matcher, std::span<const ui::Colour> pixels,
                                          std::span<const std::uint8_t> alpha, int width, int height,
                                          std::size_t stride, std::uint8_t transparent_index) {
   std::vector<std::uint8_t> coded(stride * static_cast<std::size_t>(height), 0);
-  // The error reaching each pixel of this row and the next, in sixteenths,
-  // three channels each, with a column of room on either side.
+  std::array<std::array<int, 3>, 256> palette{};
+  for (int i = 0; i < 256; ++i) {
+    const ui::Colour c = matcher.ColourOf(static_cast<std::uint8_t>(i));
+    palette[i] = {static_cast<int>(ui::RedOf(c)), static_cast<int>(ui::GreenOf(c)), static_cast<int>(ui::BlueOf(c))};
+  }
+  // The error reaching each pixel of this row from the row above, and of
+  // the next row from this one, in sixteenths, three channels each, with a
+  // column of room on either side.
   const std::size_t row_cells = 3 * (static_cast<std::size_t>(width) + 2);
   std::vector<int> here(row_cells, 0), below(row_cells, 0);
   for (int y = 0; y < height; ++y) {
     std::uint8_t* row = coded.data() + static_cast<std::size_t>(y) * stride;
     std::fill(below.begin(), below.end(), 0);
+    int carried[3] = {0, 0, 0};  // from the pixel to the left
     for (int x = 0; x < width; ++x) {
       const std::size_t i = static_cast<std::size_t>(y) * width + x;
       if (IsTransparentPixel(alpha, i)) {
         row[x] = transparent_index;
+        carried[0] = carried[1] = carried[2] = 0;
         continue;
       }
-      int* e = &here[3 * (static_cast<std::size_t>(x) + 1)];
-      const ui::Colour want = Offset(pixels[i], Sixteenths(e[0]), Sixteenths(e[1]), Sixteenths(e[2]));
-      const std::uint8_t index = matcher.IndexOf(want);
+      const int* e = &here[3 * (static_cast<std::size_t>(x) + 1)];
+      const ui::Colour source = pixels[i];
+      const int want[3] = {ClampChannel(static_cast<int>(ui::RedOf(source)) + Sixteenths(e[0] + carried[0])),
+                           ClampChannel(static_cast<int>(ui::GreenOf(source)) + Sixteenths(e[1] + carried[1])),
+                           ClampChannel(static_cast<int>(ui::BlueOf(source)) + Sixteenths(e[2] + carried[2]))};
+      const std::uint8_t index = matcher.IndexOf(static_cast<unsigned>(want[0]), static_cast<unsigned>(want[1]),
+                                                 static_cast<unsigned>(want[2]));
       row[x] = index;
-      const ui::Colour got = matcher.ColourOf(index);
-      const int error[3] = {static_cast<int>(ui::RedOf(want)) - static_cast<int>(ui::RedOf(got)),
-                            static_cast<int>(ui::GreenOf(want)) - static_cast<int>(ui::GreenOf(got)),
-                            static_cast<int>(ui::BlueOf(want)) - static_cast<int>(ui::BlueOf(got))};
-      int* right = e + 3;
       int* under = &below[3 * (static_cast<std::size_t>(x) + 1)];
       for (int k = 0; k < 3; ++k) {
-        right[k] += 7 * error[k];
-        under[k - 3] += 3 * error[k];
-        under[k] += 5 * error[k];
-        under[k + 3] += error[k];
+        const int error = want[k] - palette[index][k];
+        carried[k] = 7 * error;
+        under[k - 3] += 3 * error;
+        under[k] += 5 * error;
+        under[k + 3] += error;
       }
     }
     std::swap(here, below);

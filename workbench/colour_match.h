@@ -19,7 +19,9 @@ namespace velmorant {
 
 // A byte and a mark for each of the 2^24 colours. Its pages of 4096 colours
 // are made on first use, so a small picture costs a few kilobytes and the
-// largest at most 18 MiB.
+// largest at most 18 MiB. A page holds a cube of 16 x 16 x 16 colours, red
+// running fastest inside it: the colours near one colour, which a picture's
+// pixels and a dither ask for one after another, lie on few pages.
 class ColourTable {
  public:
   ColourTable();
@@ -27,12 +29,34 @@ class ColourTable {
   bool Has(ui::Colour c) const;
   std::uint8_t Value(ui::Colour c) const;  // 0 for a colour without a mark
   // Has and Value in one look: false for a colour without a mark.
-  bool Find(ui::Colour c, std::uint8_t& value) const;
+  bool Find(ui::Colour c, std::uint8_t& value) const {
+    return Find(ui::RedOf(c), ui::GreenOf(c), ui::BlueOf(c), value);
+  }
+  // The same for a colour as its channels, each 0..255.
+  bool Find(unsigned red, unsigned green, unsigned blue, std::uint8_t& value) const {
+    const Place place = PlaceOf(red, green, blue);
+    const Page* page = pages_[place.page].get();
+    if (page == nullptr || (page->marks[place.at / 64] >> (place.at % 64) & 1) == 0) return false;
+    value = page->values[place.at];
+    return true;
+  }
   void Set(ui::Colour c, std::uint8_t value = 0);
   void Clear(ui::Colour c);
 
  private:
-  struct Page;
+  static constexpr std::size_t kPageSize = 4096;
+  struct Page {
+    std::array<std::uint64_t, kPageSize / 64> marks{};
+    std::array<std::uint8_t, kPageSize> values{};
+  };
+  struct Place {
+    std::size_t page, at;
+  };
+  static Place PlaceOf(unsigned red, unsigned green, unsigned blue) {
+    return {(red >> 4) | (green >> 4) << 4 | (blue >> 4) << 8, (red & 0xF) | (green & 0xF) << 4 | (blue & 0xF) << 8};
+  }
+  static Place PlaceOf(ui::Colour c) { return PlaceOf(ui::RedOf(c), ui::GreenOf(c), ui::BlueOf(c)); }
+
   std::vector<std::unique_ptr<Page>> pages_;
 };
 
@@ -53,12 +77,20 @@ class PaletteMatcher {
   PaletteMatcher(const std::array<ui::Colour, 256>& palette, const std::array<bool, 256>& transparent,
                  const std::array<std::uint32_t, 256>* entries = nullptr, bool never_transparent = false);
   ~PaletteMatcher();
-  std::uint8_t IndexOf(ui::Colour c);
+  // Inline, as is the table's look-up: a dithered pixel waits on the
+  // answer for the pixel before it.
+  std::uint8_t IndexOf(ui::Colour c) { return IndexOf(ui::RedOf(c), ui::GreenOf(c), ui::BlueOf(c)); }
+  std::uint8_t IndexOf(unsigned red, unsigned green, unsigned blue) {
+    std::uint8_t known = 0;
+    return known_.Find(red, green, blue, known) ? known : Learn(ui::Rgb(red, green, blue));
+  }
   // The nearest entry by a search of every usable entry, for one colour.
   std::uint8_t NearestBySearch(ui::Colour c) const;
   ui::Colour ColourOf(std::uint8_t index) const { return palette_[index]; }
 
  private:
+  // The answer for a colour not asked before, then kept.
+  std::uint8_t Learn(ui::Colour c);
   std::uint8_t Nearest(ui::Colour c);
   const std::vector<std::uint8_t>& Candidates(std::size_t cell);
 

@@ -22,6 +22,39 @@ std::array<ui::Colour, 256> RandomPalette(unsigned seed) {
   return palette;
 }
 
+// Every colour has a place of its own in the table, on either side of the
+// edges where its pages meet: a mark or a value set for one colour shows for
+// that colour alone, and a cleared one is gone.
+TEST(ColourMatch, TableKeepsEachColourApart) {
+  const unsigned levels[] = {0, 1, 14, 15, 16, 17, 31, 32, 127, 128, 239, 240, 254, 255};
+  std::vector<ui::Colour> colours;
+  for (unsigned r : levels)
+    for (unsigned g : levels)
+      for (unsigned b : levels) colours.push_back(ui::Rgb(r, g, b));
+  const auto value_of = [](ui::Colour c) { return static_cast<std::uint8_t>(c * 2654435761u >> 24); };
+  const auto marked = [](std::size_t i) { return i % 3 != 0; };
+  ColourTable table;
+  for (std::size_t i = 0; i < colours.size(); ++i)
+    if (marked(i)) table.Set(colours[i], value_of(colours[i]));
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << std::hex << colours[i]);
+    std::uint8_t value = 0;
+    ASSERT_EQ(table.Find(colours[i], value), marked(i));
+    EXPECT_EQ(table.Has(colours[i]), marked(i));
+    EXPECT_EQ(table.Value(colours[i]), marked(i) ? value_of(colours[i]) : 0);
+    if (marked(i)) {
+      EXPECT_EQ(value, value_of(colours[i]));
+    }
+  }
+  for (std::size_t i = 0; i < colours.size(); i += 2) table.Clear(colours[i]);
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << std::hex << colours[i]);
+    const bool kept = marked(i) && i % 2 == 1;
+    EXPECT_EQ(table.Has(colours[i]), kept);
+    EXPECT_EQ(table.Value(colours[i]), kept ? value_of(colours[i]) : 0);
+  }
+}
+
 TEST(ColourMatch, NearestThroughTheCellsIsTheNearestOfAll) {
   struct Case {
     const char* name;

@@ -365,12 +365,14 @@ TEST_F(RecoveryTest, SeveralDeadRunsAreAskedAboutOnceInAListNewestFirst) {
        {ui::MsgAnswer::Later, ui::MsgAnswer::Later, ui::MsgAnswer::Later},
        {"run-1", "run-2", "run-3"},
        "",
-       "Recovery copies: 0 discarded, 3 kept for the next start"},
+       "Recovery copies: 0 discarded, 3 kept for the next start",
+       ""},
       {"one discarded",
        {ui::MsgAnswer::Later, ui::MsgAnswer::Discard, ui::MsgAnswer::Later},
        {"run-1", "run-2"},
        "",
-       "Recovery copies: 1 discarded, 2 kept for the next start"},
+       "Recovery copies: 1 discarded, 2 kept for the next start",
+       ""},
       {"one discarded, but another start holds it by then",
        {ui::MsgAnswer::Later, ui::MsgAnswer::Discard, ui::MsgAnswer::Later},
        {"run-1", "run-2", "run-3"},
@@ -381,7 +383,8 @@ TEST_F(RecoveryTest, SeveralDeadRunsAreAskedAboutOnceInAListNewestFirst) {
        {ui::MsgAnswer::Discard, ui::MsgAnswer::Discard, ui::MsgAnswer::Recover},
        {},
        "demo",
-       "Recovered the unsaved changes to demo.bin"},
+       "Recovered the unsaved changes to demo.bin",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -395,7 +398,9 @@ TEST_F(RecoveryTest, SeveralDeadRunsAreAskedAboutOnceInAListNewestFirst) {
     if (!c.held.empty())
       next.backend.QueueWhileModal([&] { other_start = ui::FileLock::TryTake(root + c.held + "/" + kRunLockName); });
     next.app.Dispatch([&] { next.form.OfferRecovery(); });
-    if (!c.held.empty()) ASSERT_TRUE(other_start.Held());
+    if (!c.held.empty()) {
+      ASSERT_TRUE(other_start.Held());
+    }
     EXPECT_TRUE(next.Questions().empty()) << "no question a copy";
     ASSERT_EQ(next.backend.RecoveryLists().size(), 1u);
     const ui::RecoveryListRecord& list = next.backend.RecoveryLists()[0];
