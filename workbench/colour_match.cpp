@@ -331,8 +331,9 @@ std::vector<std::uint8_t> FloydSteinberg(PaletteMatcher& matcher, std::span<cons
       const int want[3] = {ClampChannel(static_cast<int>(ui::RedOf(source)) + Sixteenths(e[0] + carried[0])),
                            ClampChannel(static_cast<int>(ui::GreenOf(source)) + Sixteenths(e[1] + carried[1])),
                            ClampChannel(static_cast<int>(ui::BlueOf(source)) + Sixteenths(e[2] + carried[2]))};
-      const std::uint8_t index = matcher.IndexOf(static_cast<unsigned>(want[0]), static_cast<unsigned>(want[1]),
-                                                 static_cast<unsigned>(want[2]));
+      const std::uint8_t index = matcher.IndexOf(static_cast<std::uint8_t>(want[0]),
+                                                 static_cast<std::uint8_t>(want[1]),
+                                                 static_cast<std::uint8_t>(want[2]));
       row[x] = index;
       int* under = &below[3 * (static_cast<std::size_t>(x) + 1)];
       for (int k = 0; k < 3; ++k) {

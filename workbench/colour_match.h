@@ -30,10 +30,11 @@ class ColourTable {
   std::uint8_t Value(ui::Colour c) const;  // 0 for a colour without a mark
   // Has and Value in one look: false for a colour without a mark.
   bool Find(ui::Colour c, std::uint8_t& value) const {
-    return Find(ui::RedOf(c), ui::GreenOf(c), ui::BlueOf(c), value);
+    return Find(static_cast<std::uint8_t>(ui::RedOf(c)), static_cast<std::uint8_t>(ui::GreenOf(c)),
+                static_cast<std::uint8_t>(ui::BlueOf(c)), value);
   }
-  // The same for a colour as its channels, each 0..255.
-  bool Find(unsigned red, unsigned green, unsigned blue, std::uint8_t& value) const {
+  // The same for a colour as its channels.
+  bool Find(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& value) const {
     const Place place = PlaceOf(red, green, blue);
     const Page* page = pages_[place.page].get();
     if (page == nullptr || (page->marks[place.at / 64] >> (place.at % 64) & 1) == 0) return false;
@@ -52,7 +53,7 @@ class ColourTable {
   struct Place {
     std::size_t page, at;
   };
-  static Place PlaceOf(unsigned red, unsigned green, unsigned blue) {
+  static Place PlaceOf(std::size_t red, std::size_t green, std::size_t blue) {
     return {(red >> 4) | (green >> 4) << 4 | (blue >> 4) << 8, (red & 0xF) | (green & 0xF) << 4 | (blue & 0xF) << 8};
   }
   static Place PlaceOf(ui::Colour c) { return PlaceOf(ui::RedOf(c), ui::GreenOf(c), ui::BlueOf(c)); }
@@ -79,8 +80,11 @@ class PaletteMatcher {
   ~PaletteMatcher();
   // Inline, as is the table's look-up: a dithered pixel waits on the
   // answer for the pixel before it.
-  std::uint8_t IndexOf(ui::Colour c) { return IndexOf(ui::RedOf(c), ui::GreenOf(c), ui::BlueOf(c)); }
-  std::uint8_t IndexOf(unsigned red, unsigned green, unsigned blue) {
+  std::uint8_t IndexOf(ui::Colour c) {
+    return IndexOf(static_cast<std::uint8_t>(ui::RedOf(c)), static_cast<std::uint8_t>(ui::GreenOf(c)),
+                   static_cast<std::uint8_t>(ui::BlueOf(c)));
+  }
+  std::uint8_t IndexOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     std::uint8_t known = 0;
     return known_.Find(red, green, blue, known) ? known : Learn(ui::Rgb(red, green, blue));
   }
